@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include "os/testing/desktop.h"
 
 namespace os::desktop {
 namespace {
