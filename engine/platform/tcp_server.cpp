@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -451,41 +452,59 @@ bool TCPServer::hasRoomToAdmit()
 bool TCPServer::makeRoomToAdmit(TCPClientHandler* newcomer)
 {
     const int places = std::max(1, maxConnections - maxWaiting);
+    struct Held
+    {
+        int places = 0;   // admitted connections
+        int closable = 0; // of them, those the subclass lets go
+    };
     int admitted = 0;
-    std::unordered_map<uint32_t, int> perAddress;
+    std::unordered_map<uint32_t, Held> perAddress;
+    std::vector<TCPClientHandler*> closable;
     for (TCPClientHandler* h : handlers)
     {
         if (h == newcomer || !h->isConnected() || !h->isAdmitted())
             continue;
         admitted += 1;
-        perAddress[h->getPeerIp()] += 1;
+        Held& held = perAddress[h->getPeerIp()];
+        held.places += 1;
+        if (h->mayBeClosedForRoom())
+        {
+            held.closable += 1;
+            closable.push_back(h);
+        }
     }
     if (admitted < places)
         return true;
     if (!newcomer)
         return false;
-    // Full. The newcomer's address takes a place from the address that holds
-    // the most only while it holds fewer than its share; the other address
-    // then still holds more than the newcomer's will, so places never swing
-    // back and forth between two addresses.
-    const int mine = perAddress[newcomer->getPeerIp()]; // its address is among those sharing
+    // Full. The newcomer's address takes a place only while it holds fewer
+    // than its share, and only from an address that holds more than its
+    // share: that one keeps at least its share, so places never swing back
+    // and forth. Every admitted connection counts for its address, but only
+    // those the subclass lets go may be closed; among the addresses above
+    // their share the one holding the most of those gives its idlest.
+    const int mine = perAddress[newcomer->getPeerIp()].places; // its address is among those sharing
     const int share = places / int(perAddress.size());
     if (mine >= share)
         return false;
     int most = 0;
-    for (const auto& [address, count] : perAddress)
-        most = std::max(most, count);
-    TCPClientHandler* idlest = nullptr;
-    for (TCPClientHandler* h : handlers)
+    for (const auto& [address, held] : perAddress)
     {
-        if (h == newcomer || !h->isConnected() || !h->isAdmitted() || perAddress[h->getPeerIp()] != most)
+        if (held.places > share)
+            most = std::max(most, held.closable);
+    }
+    if (most == 0)
+        return false;
+    TCPClientHandler* idlest = nullptr;
+    for (TCPClientHandler* h : closable)
+    {
+        const Held& held = perAddress[h->getPeerIp()];
+        if (held.places <= share || held.closable != most)
             continue;
         if (!idlest || h->lastMessageTime() < idlest->lastMessageTime())
             idlest = h;
     }
-    if (!idlest)
-        return false;
-    onNotice(Notice::MadeRoom, idlest, most);
+    onNotice(Notice::MadeRoom, idlest, perAddress[idlest->getPeerIp()].places);
     idlest->disconnect();
     return true;
 }

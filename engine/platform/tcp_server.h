@@ -27,11 +27,12 @@
 // it holds a place), connections stay below what the process can open
 // (admitted ones leave room for `maxWaiting` more), one address cannot keep
 // the others out (when every place is taken, a connection from an address
-// below its share is admitted in the place of the longest-idle one of the
-// address that holds the most: `hasRoomToAdmit`), an admitted connection
-// that the subclass calls idle-limited is closed after `idleLimitMs` without
-// a message, and a failed accept (no descriptor left, ...) is retried after
-// a pause. What happened reaches the subclass as a `Notice`.
+// below its share is admitted in the place of the longest-idle one that the
+// subclass lets go, of an address above its share: `hasRoomToAdmit`), an
+// admitted connection that the subclass calls idle-limited is closed after
+// `idleLimitMs` without a message, and a failed accept (no descriptor left,
+// ...) is retried after a pause. What happened reaches the subclass as a
+// `Notice`.
 #pragma once
 
 #include "engine/platform/frame_timer.h"
@@ -62,6 +63,11 @@ public:
     // whether an admitted connection is closed after the server's idle
     // limit without a message.
     virtual bool isIdleLimited() { return false; }
+    // Asked under the server lock when every place is taken: whether this
+    // admitted connection may be closed to admit one from another address.
+    // A subclass says no for a connection it serves in earnest (a player in
+    // a game); such a connection still holds its place for its address.
+    virtual bool mayBeClosedForRoom() { return true; }
 
     void lockServer();
     void unlockServer();
@@ -221,9 +227,10 @@ public:
         TooManyWaiting,  // the oldest connection waiting to be admitted: closed
         QueueFull,       // a peer that does not take its packets: closed
         IdleTimedOut,    // an idle-limited connection sent nothing in time: closed
-        MadeRoom,        // the longest-idle admitted connection of the address that
-                         // holds the most, for one from an address below its share:
-                         // closed (value: the admitted connections its address held)
+        MadeRoom,        // the longest-idle admitted connection that may be closed,
+                         // of an address above its share, for one from an address
+                         // below it: closed (value: the admitted connections its
+                         // address held)
     };
     virtual void onEvent(int, TCPClientHandler*) {}
     virtual void onNotice(Notice, TCPClientHandler*, int) {}
@@ -261,9 +268,12 @@ public:
     // is taken, the places are shared among the addresses that hold admitted
     // connections, the newcomer's counted: a newcomer whose address holds
     // fewer than its share (places / addresses, rounded down) is admitted in
-    // the place of the longest-idle admitted connection of the address that
-    // holds the most, which is closed (`Notice::MadeRoom`). A newcomer from
-    // the address that holds the most, or from the only one, finds no room.
+    // the place of an admitted connection that `mayBeClosedForRoom`, which is
+    // closed (`Notice::MadeRoom`): of the addresses holding more than their
+    // share, the one with the most such connections gives its longest-idle
+    // (between equals, the longest-idle of them all). A newcomer at or above
+    // its share, or when no address above its share has a connection that
+    // may be closed, finds no room; nothing is closed then.
     bool makeRoomToAdmit(TCPClientHandler* newcomer);
     // The same for the connection whose thread asks (a subclass's log-on);
     // from any other thread only whether a place is free.

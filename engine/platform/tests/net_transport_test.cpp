@@ -260,7 +260,9 @@ public:
     bool onPacket(Socket& s) override;
     bool wantsUpdate() override { return updates; }
     void update(float) override { updatesSeen += 1; }
+    bool mayBeClosedForRoom() override { return !busy; }
     bool updates;
+    std::atomic<bool> busy{false};
     std::atomic<int> updatesSeen{0};
 };
 
@@ -335,8 +337,10 @@ public:
 };
 
 // A value of kAdmit asks to be admitted (its "log-on"); without room the
-// answer is kNoRoom and the value is not taken.
+// answer is kNoRoom and the value is not taken. A value of kBusy marks the
+// connection as one the server may not close to make room (a player).
 constexpr int32_t kAdmit = 1000;
+constexpr int32_t kBusy = 2000;
 constexpr int32_t kNoRoom = -1;
 
 bool SumHandler::onPacket(Socket& s)
@@ -355,6 +359,8 @@ bool SumHandler::onPacket(Socket& s)
         if (!room)
             answer = kNoRoom;
     }
+    if (v == kBusy)
+        busy = true;
     if (answer != kNoRoom)
         static_cast<SumServer*>(getServer())->sum += v;
     PacketWriter w;
@@ -703,7 +709,7 @@ struct AddressedPeer
 };
 
 constexpr uint32_t kHost1 = 0x7F000001, kHost2 = 0x7F000002, kHost3 = 0x7F000003, kHost4 = 0x7F000004,
-                   kHost5 = 0x7F000005;
+                   kHost5 = 0x7F000005, kHost6 = 0x7F000006;
 
 // A server whose places are all held asks newcomers, one after the other,
 // to be admitted.
@@ -713,8 +719,12 @@ struct CrowdCase
     int places;
     // The address of each connection admitted at the start, in order.
     std::vector<uint32_t> holders;
+    // The holders the server may not close, marked so in this order right
+    // after the admissions.
+    std::vector<int> busy;
     // The holders that then send a message, in this order: the idlest are
-    // those that sent none (the first admitted first), then these.
+    // those that sent none after their admission (the first admitted first),
+    // then the busy ones, then these.
     std::vector<int> keepAlive;
     struct Newcomer
     {
@@ -735,10 +745,11 @@ class CrowdAdmission : public Net, public ::testing::WithParamInterface<CrowdCas
 
 // When every place is held, a newcomer from an address below its share
 // (the places divided among the addresses holding them, its own counted)
-// is admitted and the longest-idle connection of the address holding the
-// most is closed; a newcomer from the address holding the most, or from
-// the only address there is, is refused and closes nothing.
-TEST_P(CrowdAdmission, ANewcomerBelowItsShareTakesTheIdlestPlaceOfTheLargestCrowd)
+// is admitted and a connection of an address above its share is closed:
+// the longest-idle one that may be closed, of the address with the most of
+// those. A busy connection is never closed, though it holds a place for its
+// address. Otherwise the newcomer is refused and closes nothing.
+TEST_P(CrowdAdmission, ANewcomerBelowItsShareTakesTheIdlestPlaceThatMayBeClosed)
 {
     const CrowdCase& c = GetParam();
     constexpr int kWaiting = 8;
@@ -755,6 +766,8 @@ TEST_P(CrowdAdmission, ANewcomerBelowItsShareTakesTheIdlestPlaceOfTheLargestCrow
         ASSERT_EQ(admitted.back()->ask(kAdmit), 2 * kAdmit);
         open.push_back(true);
     }
+    for (int i : c.busy)
+        ASSERT_EQ(admitted[size_t(i)]->ask(kBusy), 2 * kBusy);
     for (int i : c.keepAlive)
         ASSERT_EQ(admitted[size_t(i)]->ask(1), 2);
 
@@ -796,7 +809,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // All from one address, as on a single machine: a full server
         // refuses, whoever was idle longest.
-        CrowdCase{"OneAddress", 4, {kHost1, kHost1, kHost1, kHost1}, {}, {{kHost1, kRefused}, {kHost1, kRefused}}},
+        CrowdCase{"OneAddress", 4, {kHost1, kHost1, kHost1, kHost1}, {}, {}, {{kHost1, kRefused}, {kHost1, kRefused}}},
         // One address holds every place and keeps its connections alive,
         // the idlest first in an order other than that of admission. Another
         // address gets its share (half), one place of the crowd's at a time;
@@ -804,6 +817,7 @@ INSTANTIATE_TEST_SUITE_P(
         CrowdCase{"CrowdAndOneOther",
                   6,
                   {kHost2, kHost2, kHost2, kHost2, kHost2, kHost2},
+                  {},
                   {3, 4, 5, 0, 1, 2},
                   {{kHost3, 3}, {kHost3, 4}, {kHost2, kRefused}, {kHost3, 5}, {kHost3, kRefused}, {kHost2, kRefused}}},
         // Three addresses, then a fourth: each share is the places divided
@@ -812,6 +826,7 @@ INSTANTIATE_TEST_SUITE_P(
         CrowdCase{"SharesFollowTheAddresses",
                   6,
                   {kHost2, kHost2, kHost4, kHost2, kHost4, kHost2},
+                  {},
                   {5, 0, 2, 4},
                   {{kHost3, 1},
                    {kHost3, 3},
@@ -819,5 +834,26 @@ INSTANTIATE_TEST_SUITE_P(
                    {kHost4, kRefused},
                    {kHost5, 5},
                    {kHost5, kRefused},
-                   {kHost2, kRefused}}}),
+                   {kHost2, kRefused}}},
+        // One address per connection, and two busy ones (players behind one
+        // router), the idlest of all, on a fifth: that address holds more
+        // than its share, but nothing of it may be closed, and the others
+        // hold no more than theirs. Newcomers are refused, from a new
+        // address too.
+        CrowdCase{"BusyPairAmongOnePerAddress",
+                  6,
+                  {kHost1, kHost2, kHost3, kHost4, kHost5, kHost5},
+                  {4, 5},
+                  {0, 1, 2, 3},
+                  {{kHost6, kRefused}, {kHost5, kRefused}, {kHost1, kRefused}}},
+        // Busy connections count for their address's places, and are never
+        // closed: the idle ones of the addresses above their share go, the
+        // address with the most of those first, until the newcomer's address
+        // has its share; an address whose surplus is all busy gives nothing.
+        CrowdCase{"BusyPlacesCountButStay",
+                  8,
+                  {kHost2, kHost2, kHost2, kHost2, kHost2, kHost3, kHost3, kHost3},
+                  {0, 1, 2, 3},
+                  {5, 6, 7, 4},
+                  {{kHost4, 5}, {kHost4, 4}, {kHost4, kRefused}, {kHost3, kRefused}, {kHost5, kRefused}}}),
     [](const ::testing::TestParamInfo<CrowdCase>& info) { return std::string(info.param.name); });

@@ -906,8 +906,8 @@ void GameServer::onNotice(Notice notice, TCPClientHandler* handler, int value)
                        int(getIdleLimit() / 1000)));
         break;
     case Notice::MadeRoom:
-        log(os::format(u"The server is full and %s holds the most users (%d): its longest-idle user is closed to let "
-                       u"a user from another address log on.",
+        log(os::format(u"The server is full and %s holds more than its share of the users (%d): its longest-idle "
+                       u"user outside a game group is closed to let a user from another address log on.",
                        peer, value));
         break;
     case Notice::QueueFull:

@@ -273,9 +273,14 @@ public:
     bool onPacket(Socket& socket) override;
     void update(float dt) override;
     bool wantsUpdate() override;
-    // A user outside any group is closed after the idle limit without a
-    // message (the lobby asks for the group list every 2 s).
-    bool isIdleLimited() override { return user && !user->group; }
+    // A user outside any group, or a connection whose user logged off, is
+    // closed after the idle limit without a message (the lobby asks for the
+    // group list every 2 s).
+    bool isIdleLimited() override { return !inGame(); }
+    // A full server may close any connection but one whose user is in a
+    // group's game to let a user from another address log on.
+    bool mayBeClosedForRoom() override { return !inGame(); }
+    bool inGame() const { return user && user->group; }
     // Acts on one message read in full (server lock taken here); false ends
     // the connection.
     bool handle(const ClientMessage& message);

@@ -286,7 +286,9 @@ TEST_F(ServerTest, ACrowdFromOneAddressClosesOnlyItsOwnConnections)
 // the idle limit. The server admits no more users than it keeps room for
 // (here 12 connections, 4 of them kept for log-ons): one more log-on gets a
 // refusal, not silence, and is accepted once the idle ones are gone. A
-// member of a group and a user who keeps asking for the group list stay.
+// connection whose user logged off holds its place as a user does and is
+// closed as they are. A member of a group and a user who keeps asking for
+// the group list stay.
 TEST_F(ServerTest, IdleUsersOutsideGroupsAreClosedAndEveryLogOnIsAnswered)
 {
     logOnLimitMs = 20000;
@@ -305,6 +307,7 @@ TEST_F(ServerTest, IdleUsersOutsideGroupsAreClosedAndEveryLogOnIsAnswered)
         idle.push_back(std::make_unique<ScriptClient>(port));
         ASSERT_EQ(idle.back()->logOn(u"<idle" + std::u16string(1, char16_t(u'0' + i)) + u">"), kLogOnAccepted);
     }
+    idle[0]->logOff();
     ScriptClient late(port);
     EXPECT_EQ(late.logOn(u"<late>"), kLogOnNoRoom);
 

@@ -115,6 +115,14 @@ public:
         return expect(CmdLogOnAnswer).text;
     }
 
+    void logOff()
+    {
+        PacketWriter w;
+        writeLogOff(w);
+        send(w);
+        expect(CmdLogOffAnswer);
+    }
+
     std::vector<GroupEntry> groups(int scene)
     {
         PacketWriter w;
@@ -162,11 +170,12 @@ public:
 };
 
 // A client flying in its own thread: it answers every states message with
-// its controls and counts what it got.
+// its controls and counts what it got. `from` as for ScriptClient.
 class FlyingClient
 {
 public:
-    FlyingClient(int port, const std::u16string& name, const std::u16string& group) : client(port), name(name)
+    FlyingClient(int port, const std::u16string& name, const std::u16string& group, uint32_t from = 0)
+        : client(port, 0, from), name(name)
     {
         ok = client.logOn(name) == kLogOnAccepted && client.enter(group, name, 0).text == kGroupEntered;
     }
