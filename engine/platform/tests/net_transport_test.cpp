@@ -486,7 +486,8 @@ bool admitOne(SumServer& server, EchoClient& client)
            eventually([&] { return server.sum == kAdmit; });
 }
 
-// True once the peer has closed the connection (a read ends).
+// True once the peer has closed the connection (a read ends other than by
+// running out of the 20 s it may wait).
 bool closedByPeer(Socket& s)
 {
     s.setReceiveTimeout(20000);
@@ -494,7 +495,7 @@ bool closedByPeer(Socket& s)
     while (s.readBytes(&b, 1))
     {
     }
-    return true;
+    return s.hasError() && s.lastError() != WSAETIMEDOUT;
 }
 
 } // namespace

@@ -154,14 +154,15 @@ public:
         send(w);
     }
 
-    // True when the server has closed the connection (a read ends).
+    // True when the server has closed the connection (a read ends other
+    // than by running out of the time it may wait).
     bool closedByServer()
     {
         ServerMessage m;
         while (next(m))
         {
         }
-        return true;
+        return socket.hasError() && socket.lastError() != WSAETIMEDOUT;
     }
 
     Socket socket{false, 0};
