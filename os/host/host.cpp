@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -112,12 +113,41 @@ int end_program(int status)
     {
         return status;
     }
-    std::vector<std::string> missed = current->missed_shots();
+    std::vector<MissedShot> missed = current->missed_shots();
     for (auto& shot : missed)
     {
-        fprintf(stderr, "screenshot %s\n", shot.c_str());
+        fprintf(stderr, "screenshot %s: %s\n", shot.path.c_str(),
+                shot.unwritten ? "could not be written" : "not taken, the program ended before the script reached it");
+        record_run({"shot", std::to_string(getpid()), shot.unwritten ? "unwritten" : "unreached", shot.path});
     }
     return missed.empty() || status != 0 ? status : 3;
+}
+
+void record_run(const std::vector<std::string>& fields)
+{
+    std::string path = env("OS_RUN_RECORD");
+    if (path.empty())
+    {
+        return;
+    }
+    std::string line;
+    for (size_t i = 0; i < fields.size(); i++)
+    {
+        line += i > 0 ? "\t" : "";
+        for (char c : fields[i])
+        {
+            line += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+        }
+    }
+    line += '\n';
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return;
+    }
+    ssize_t written = write(fd, line.data(), line.size());
+    (void)written; // a record that cannot be written leaves the launcher less to say, nothing more
+    close(fd);
 }
 
 bool outlive_children()

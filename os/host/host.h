@@ -31,6 +31,10 @@
 //   OS_SCALE         SDL window scale factor (default 2, 1 for a desktop screen;
 //                    the window never exceeds the display)
 //   OS_TITLE         SDL window title (default: the program's name)
+//   OS_RUN_RECORD    a file (made by whoever sets it) that every process of a
+//                    run appends a line to for each program it starts, each
+//                    one it started that ended, and each scripted screenshot it
+//                    missed (record_run below); scripts/run's launcher reads it
 #pragma once
 
 #include <os/types.h>
@@ -42,6 +46,13 @@
 #include <vector>
 
 namespace os::host {
+
+// A screenshot the script asked for that no file holds.
+struct MissedShot
+{
+    std::string path;
+    bool unwritten = false; // taken, but the file could not be written; else never reached
+};
 
 // The device's display: one surface per process. Window DCs draw into it,
 // GXBeginDraw hands out a pointer into it, and the back end shows it.
@@ -168,9 +179,9 @@ public:
     // goes on there (see child_environment). Asking hands the session over.
     virtual std::vector<std::pair<std::string, std::string>> handover_environment();
 
-    // The script's screenshots not written so far (not reached, or the file
-    // could not be written), each as "PATH: why".
-    virtual std::vector<std::string> missed_shots() { return {}; }
+    // The script's screenshots not written so far: not reached, or the file
+    // could not be written.
+    virtual std::vector<MissedShot> missed_shots() { return {}; }
 
     // Asked when the program ends: true when this process should stay until
     // the children it started have ended (a window's session, whose launcher
@@ -209,8 +220,16 @@ void begin_program();
 
 // ExitProcess asks end_program for the status the process ends with: the
 // program's own, or 3 when a scripted screenshot was not written (each one is
-// named on stderr).
+// named on stderr and in the run record).
 int end_program(int status);
+
+// Appends one line to the file OS_RUN_RECORD names, when it is set and can be
+// opened (never made here): the fields joined by tabs, a tab or line break
+// inside a field written as a space. One write per line, so the lines of the
+// processes of a run never mix. Lines: "start PID PROGRAM COMMAND-LINE" for a
+// program this process started, "end PID exit|signal N" for one that ended
+// (written before it is reaped), "shot PID unwritten|unreached PATH".
+void record_run(const std::vector<std::string>& fields);
 
 // True when the ending process should wait for its children first (see
 // Backend::outlive_children); false when no back end was ever made.

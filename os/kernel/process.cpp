@@ -170,10 +170,20 @@ DWORD host_exit_code(int status)
 void reap(std::shared_ptr<ProcessObject> process)
 {
     siginfo_t info{};
-    while (waitid(P_PID, id_t(process->pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR)
+    int seen;
+    while ((seen = waitid(P_PID, id_t(process->pid), &info, WEXITED | WNOWAIT)) < 0 && errno == EINTR)
     {
     }
     std::lock_guard<std::mutex> guard(kernel_lock());
+    // The run's record hears of the end before the child is reaped: were this
+    // process killed in between, the child would go to the process above,
+    // which then learns its end by reaping it.
+    if (seen == 0)
+    {
+        bool exited = process->terminated || info.si_code == CLD_EXITED;
+        std::string code = process->terminated ? std::to_string(process->exit_code) : std::to_string(info.si_status);
+        os::host::record_run({"end", std::to_string(process->pid), exited ? "exit" : "signal", code});
+    }
     int status = 0;
     pid_t reaped;
     while ((reaped = waitpid(process->pid, &status, 0)) < 0 && errno == EINTR)
@@ -289,6 +299,7 @@ pid_t spawn(const std::u16string& application, const std::u16string& command_lin
         SetLastError(spawn_error(error));
         return 0;
     }
+    os::host::record_run({"start", std::to_string(pid), exe, arguments.size() > 1 ? arguments[1] : ""});
     return pid;
 }
 

@@ -318,7 +318,7 @@ void HeadlessBackend::audio_stop()
     fill_user_ = nullptr;
 }
 
-std::vector<std::string> HeadlessBackend::missed_shots()
+std::vector<MissedShot> HeadlessBackend::missed_shots()
 {
     std::lock_guard<std::mutex> hold(lock_);
     return player_.missed_shots();

@@ -28,7 +28,7 @@ public:
     bool audio_start(int rate, AudioFill fill, void* user) override;
     void audio_stop() override;
     std::vector<std::pair<std::string, std::string>> handover_environment() override;
-    std::vector<std::string> missed_shots() override;
+    std::vector<MissedShot> missed_shots() override;
 
     // A program run without a script is closed at virtual time `limit_ms`,
     // and ended if it is still running at twice that.

@@ -300,18 +300,17 @@ bool Player::take(uint64_t now, ProgramState state, Event& event, std::string& s
     return false;
 }
 
-std::vector<std::string> Player::missed_shots() const
+std::vector<MissedShot> Player::missed_shots() const
 {
-    std::vector<std::string> missed;
+    std::vector<MissedShot> missed;
     for (auto& path : missed_)
     {
-        missed.push_back(path + ": could not be written");
+        missed.push_back({path, true});
     }
     if (!have_script_ || handed_over_)
     {
         return missed;
     }
-    const std::string kUnreached = ": not taken, the program ended before the script reached it";
     int number = shot_count_;
     if (started_)
     {
@@ -319,7 +318,7 @@ std::vector<std::string> Player::missed_shots() const
         {
             if (item.scripted && item.action.kind == ActionKind::Shot)
             {
-                missed.push_back(shot_path(item.action.name, number++) + kUnreached);
+                missed.push_back({shot_path(item.action.name, number++)});
             }
         }
         return missed;
@@ -328,7 +327,7 @@ std::vector<std::string> Player::missed_shots() const
     {
         if (commands_[i].op == Op::Shot)
         {
-            missed.push_back(shot_path(commands_[i].name, number++) + kUnreached);
+            missed.push_back({shot_path(commands_[i].name, number++)});
         }
     }
     return missed;

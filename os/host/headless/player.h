@@ -67,9 +67,9 @@ public:
     // A screenshot of the script that could not be written.
     void shot_failed(const std::string& path) { missed_.push_back(path); }
 
-    // Screenshots of the script not written so far, each as "PATH: why":
-    // failed ones and those still to come (none after a hand-over).
-    std::vector<std::string> missed_shots() const;
+    // Screenshots of the script not written so far: failed ones and those
+    // still to come (none after a hand-over).
+    std::vector<MissedShot> missed_shots() const;
 
     // The answer of a message box shown at `now`: a queued one or the default.
     int answer_box(uint64_t now, UINT flags);

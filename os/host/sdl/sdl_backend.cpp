@@ -723,7 +723,7 @@ void SdlBackend::set_cursor(int id)
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-std::vector<std::string> SdlBackend::missed_shots()
+std::vector<MissedShot> SdlBackend::missed_shots()
 {
     std::lock_guard<std::mutex> hold(script_lock_);
     return player_.missed_shots();

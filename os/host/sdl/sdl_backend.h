@@ -48,7 +48,7 @@ public:
     bool audio_start(int rate, AudioFill fill, void* user) override;
     void audio_stop() override;
     std::vector<std::pair<std::string, std::string>> handover_environment() override;
-    std::vector<std::string> missed_shots() override;
+    std::vector<MissedShot> missed_shots() override;
     bool outlive_children() override;
 
 private:

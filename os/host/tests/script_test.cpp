@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 using namespace os::host;
 using script::Op;
@@ -638,20 +639,36 @@ TEST(ScriptPlayback, AHeadlessRunWithoutAScriptEndsByItself)
         testing::ExitedWithCode(0), "closed after 1000 ms of virtual time.*did not close within 2000 ms");
 }
 
-TEST(ScriptPlayback, AShotTheRunNeverReachedFailsTheEnd)
+// A shot that could not be written and one the run never reached both fail
+// the end; the run record tells the two apart.
+TEST(ScriptPlayback, AShotNotWrittenFailsTheEnd)
 {
     os::testing::ScratchFolder scratch("host");
     const std::string& folder = scratch.path;
     setenv("OS_OUT", folder.c_str(), 1);
-    ASSERT_TRUE(headless::run_script_text("shot first\nwait 10\nkey A\nwait 100\nshot last\n"));
+    // The first shot's file cannot be written; the record is made by whoever reads it.
+    std::filesystem::create_directory(folder + "/first.png.partial");
+    std::ofstream(folder + "/record");
+    setenv("OS_RUN_RECORD", (folder + "/record").c_str(), 1);
+    ASSERT_TRUE(headless::run_script_text("shot first\nshot second\nwait 10\nkey A\nwait 100\nshot last\n"));
     Event event;
     ASSERT_TRUE(backend().wait_event(event, INFINITE));
     EXPECT_EQ(EventType::KeyDown, event.type);
-    std::vector<std::string> missed = backend().missed_shots();
-    ASSERT_EQ(1u, missed.size()) << "the first was taken";
-    EXPECT_EQ(folder + "/last.png: not taken, the program ended before the script reached it", missed[0]);
+    std::vector<MissedShot> missed = backend().missed_shots();
+    ASSERT_EQ(2u, missed.size()) << "the second was taken";
+    EXPECT_EQ(folder + "/first.png", missed[0].path);
+    EXPECT_TRUE(missed[0].unwritten);
+    EXPECT_EQ(folder + "/last.png", missed[1].path);
+    EXPECT_FALSE(missed[1].unwritten) << "never reached";
     EXPECT_EQ(3, end_program(0)) << "a program ending now ends with a failure";
     EXPECT_EQ(5, end_program(5)) << "its own failure status is kept";
+    std::string pid = std::to_string(getpid());
+    std::ifstream in(folder + "/record");
+    std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string once = "shot\t" + pid + "\tunwritten\t" + folder + "/first.png\n" + "shot\t" + pid + "\tunreached\t" +
+                       folder + "/last.png\n";
+    EXPECT_EQ(once + once, record);
+    unsetenv("OS_RUN_RECORD");
 }
 
 TEST(ScriptPlayback, NoScriptNoChildVariables)

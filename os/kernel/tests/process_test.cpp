@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <chrono>
 #include <filesystem>
@@ -449,6 +450,52 @@ TEST_F(Child, TerminateProcess)
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
+}
+
+// Every child started and every end heard of goes into the run's record, a
+// crash as its signal and a terminated child as the code it was given.
+TEST_F(Child, TheRunRecordNamesEachChildAndItsEnd)
+{
+    const std::string record = os::path::device_root() + "/record";
+    std::ofstream{record};
+    setenv("OS_RUN_RECORD", record.c_str(), 1);
+    const std::string program = os::path::device_root() + "/Program Files/Child/Child";
+    struct Case
+    {
+        std::u16string line;
+        int signal; // sent to the child; 0: none
+        const char* end;
+    };
+    // The last is ended by TerminateProcess(9).
+    const Case cases[] = {
+        {u"return 5", 0, "exit\t5"},     {u"exit -1", 0, "exit\t255"}, {u"hang", SIGSEGV, "signal\t11"},
+        {u"hang", SIGKILL, "signal\t9"}, {u"hang", 0, "exit\t9"},
+    };
+    std::string expected;
+    for (const Case& c : cases)
+    {
+        std::u16string text = c.line;
+        PROCESS_INFORMATION info{};
+        ASSERT_TRUE(CreateProcessW(u"\\Program Files\\Child\\Child", text.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, nullptr, &info));
+        if (c.signal)
+            kill(pid_t(info.dwProcessId), c.signal);
+        else if (c.line == u"hang")
+            TerminateProcess(info.hProcess, 9);
+        EXPECT_EQ(WaitForSingleObject(info.hProcess, kProcessWait), WAIT_OBJECT_0);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        std::string pid = std::to_string(info.dwProcessId);
+        expected += "start\t" + pid + "\t" + program + "\t" + os::to_latin1(c.line) + "\n";
+        expected += "end\t" + pid + "\t" + c.end + "\n";
+    }
+    std::ifstream in(record);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), expected);
+    // A record nobody made is not made here.
+    setenv("OS_RUN_RECORD", (record + "-none").c_str(), 1);
+    EXPECT_EQ(run(u"\\Program Files\\Child\\Child", u"return 0"), 0u);
+    unsetenv("OS_RUN_RECORD");
+    EXPECT_FALSE(fs::exists(record + "-none"));
 }
 
 TEST(CreateProcessW, Errors)
