@@ -3,9 +3,13 @@
 # each time with a message that says what was wrong; and, in a stand-in
 # clone whose build does nothing and whose program is a small script, it
 # waits for exactly the program's own instances and leaves no files where it
-# should not.
+# should not; and with a real program that restarts itself, it ends with the
+# status of the instance that failed and names it.
+#   run_arguments_test.sh RUN_LAUNCHER RESTART_DEMO   (the two built programs)
 set -uo pipefail
 RUN="$(cd "$(dirname "$0")/.." && pwd)/run"
+LAUNCHER="$1"
+DEMO="$2"
 SCRATCH="$(mktemp -d)"
 trap 'rm -rf "$SCRATCH"' EXIT
 touch "$SCRATCH/a-file"
@@ -48,6 +52,8 @@ cp "$RUN" "$CLONE/scripts/run"
 mkdir -p "$CLONE/scripts/lib"
 cp "${RUN%/*}/lib/play_tree.sh" "$CLONE/scripts/lib/"
 printf '#!/bin/sh\nexit 0\n' >"$CLONE/scripts/build"
+mkdir -p "$CLONE/build/scripts/launcher"
+cp "$LAUNCHER" "$CLONE/build/scripts/launcher/run_launcher"
 cat >"$PROGRAM" <<'PROGRAM'
 #!/usr/bin/env bash
 case "$1" in
@@ -129,4 +135,35 @@ if clone_run 0 os-demo --headless -- last; then
         failures=$((failures + 1))
     fi
 fi
+# The engine's restart demo stands in for the showcase: a real program that
+# restarts itself through the platform, crashes or misses a shot on purpose
+# (engine/platform/tests/restart/restart_demo.cpp).
+SHOWCASE="$CLONE/build/device/Program Files/Platform Showcase/PlatformShowcase"
+mkdir -p "$(dirname "$SHOWCASE")"
+cp "$DEMO" "$SHOWCASE"
+ulimit -c 0
+printf 'wait 100\nshot after\n' >"$SCRATCH/after.txt"
+mkdir -p "$SCRATCH/blocked/last.png.partial" # no screenshot can be written there
+# run_ends STATUS TEXT ARGS...: the clone's scripts/run showcase ARGS ends with
+# STATUS and says TEXT.
+run_ends()
+{
+    local status="$1" text="$2"
+    shift 2
+    clone_run "$status" showcase "$@" || return
+    if ! grep -qF -- "$text" "$SCRATCH/said"; then
+        echo "FAILED: scripts/run showcase $*: expected \"$text\", got:" >&2
+        cat "$SCRATCH/said" >&2
+        failures=$((failures + 1))
+    fi
+}
+run_ends 139 'PlatformShowcase ARG:crash (process' \
+    --script "$SCRATCH/after.txt" --out "$SCRATCH/shots" -- ARG:restart:crash
+grep -qF 'was killed by signal 11 (SIGSEGV)' "$SCRATCH/said" ||
+    { echo "FAILED: the crash's signal was not named" >&2; failures=$((failures + 1)); }
+run_ends 3 'PlatformShowcase ARG:second (process' \
+    --script "$SCRATCH/after.txt" --out "$SCRATCH/shots" -- ARG:restart
+run_ends 3 "showcase's last screen could not be written to $SCRATCH/blocked/last.png" \
+    --headless --out "$SCRATCH/blocked" -- ARG:hold
+run_ends 0 "showcase ended by itself" --headless --out "$SCRATCH/early" -- ARG:end
 [ "$failures" = 0 ]

@@ -6,9 +6,11 @@
 # longer has goes unless the program changed it; a play tree laid by an
 # earlier scripts/run, with no manifest, keeps its saved files too. Given
 # the build's device tree (its first argument), the same for the motorbike
-# game's settings, switched by the game itself.
+# game's settings, switched by the game itself. The second argument is the
+# built launcher that scripts/run runs the program with.
 set -uo pipefail
 RUN="$(cd "$(dirname "$0")/.." && pwd)/run"
+LAUNCHER="$2"
 SCRATCH="$(mktemp -d)"
 trap 'rm -rf "$SCRATCH"' EXIT
 failures=0
@@ -24,6 +26,12 @@ mkdir -p "$CLONE/scripts/lib"
 cp "${RUN%/*}/lib/play_tree.sh" "$CLONE/scripts/lib/"
 printf '#!/bin/sh\nexit 0\n' >"$CLONE/scripts/build"
 chmod +x "$CLONE/scripts/build"
+# A clone's build made afresh gets the launcher too.
+lay_launcher()
+{
+    mkdir -p "$CLONE/build/scripts/launcher"
+    cp "$LAUNCHER" "$CLONE/build/scripts/launcher/run_launcher"
+}
 
 # ship PATH TEXT: the build writes TEXT as its file PATH (in place, as a
 # build step rewrites its output).
@@ -57,6 +65,7 @@ PROGRAM
 first_build()
 {
     rm -rf "$CLONE/build"
+    lay_launcher
     mkdir -p "$BUILD/$DEMO" "$BUILD/My Documents"
     lay_program 1
     ln -s OsDemo "$BUILD/$DEMO/OsDemo-server"
@@ -305,6 +314,7 @@ MORAVEL="Program Files/Vasko-Moravel"
 SETTINGS="$MORAVEL/resources/GUI/gsetting.properties"
 if [ -n "$DEVICE" ] && [ -x "$DEVICE/$MORAVEL/bin/Vasko-Moravel" ]; then
     rm -rf "$CLONE/build"
+    lay_launcher
     mkdir -p "$BUILD/Program Files" "$BUILD/My Documents"
     cp -a "$DEVICE/$MORAVEL" "$BUILD/Program Files/"
     cp -a "$DEVICE/registry" "$BUILD/"

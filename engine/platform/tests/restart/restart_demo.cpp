@@ -6,6 +6,8 @@
 // front and this instance ends with code 2). Command lines:
 //   ARG:hold     keeps its window until the file "\stop" exists
 //   ARG:restart  restarts itself with "ARG:second" from its first idle turn
+//   ARG:restart:NEXT  the same with "ARG:NEXT"
+//   ARG:crash    crashes (SIGSEGV) from its first idle turn
 //   anything else ends as soon as its window is open
 #include "engine/platform/message_loop.h"
 #include "engine/platform/system_utils.h"
@@ -14,6 +16,7 @@
 #include <os/windows.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -37,11 +40,17 @@ public:
 
     void onIdle(MSG*, HWND window) override
     {
-        if (commandLine == u"ARG:restart")
+        if (commandLine == u"ARG:restart" || commandLine.starts_with(u"ARG:restart:"))
         {
             setIdleHandler(nullptr);
-            restartProgram(window, u"ARG:second");
+            std::u16string next = commandLine == u"ARG:restart" ? u"ARG:second" : u"ARG:" + commandLine.substr(12);
+            restartProgram(window, next.c_str());
             return;
+        }
+        if (commandLine == u"ARG:crash")
+        {
+            std::signal(SIGSEGV, SIG_DFL); // the sanitizers' handler would end it with a status instead
+            std::raise(SIGSEGV);
         }
         bool stop = GetFileAttributesW(u"\\stop") != INVALID_FILE_ATTRIBUTES;
         if (commandLine != u"ARG:hold" || stop || std::chrono::steady_clock::now() > deadline)

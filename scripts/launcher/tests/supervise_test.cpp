@@ -1,0 +1,133 @@
+// supervise_test.cpp -- real runs of a program that restarts itself through
+// the engine's restart path: every instance is waited for, and the one that
+// failed is named by its command line, whichever process reaped it
+#include "scripts/launcher/supervise.h"
+#include "scripts/launcher/verdict.h"
+#include "os/testing/program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string demo_binary()
+{
+    return std::string(std::getenv("HH_BUILD_DIR") ? std::getenv("HH_BUILD_DIR") : "") +
+           "/engine/platform/tests/restart/engine_restart_demo";
+}
+
+struct Scenario
+{
+    const char* what;
+    const char* backend;   // the headless one ends a restarted instance's parent at once; a window's outlives it
+    const char* arguments; // the demo's command line (restart_demo.cpp)
+    const char* script;    // headless input; nullptr: none
+    int status;
+    // Each line said, by how it starts and ends (the process id between).
+    std::vector<std::pair<std::string, std::string>> said;
+    const char* report; // what the instances wrote, each as it opened its window
+};
+
+class Supervise : public ::testing::TestWithParam<Scenario>
+{
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(demo_binary()))
+            GTEST_SKIP() << "the restart demo is not built: " << demo_binary();
+        root_ = std::getenv("OS_DEVICE_ROOT");
+        program_ = root_ + "/Program Files/Restart Demo/RestartDemo";
+        fs::create_directories(fs::path(program_).parent_path());
+        fs::copy_file(demo_binary(), program_, fs::copy_options::overwrite_existing);
+        // A crash on purpose leaves no core file.
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+    }
+
+    std::string report()
+    {
+        std::ifstream in(root_ + "/report.txt");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    std::string root_;
+    std::string program_;
+};
+
+TEST_P(Supervise, EveryInstanceIsWaitedForAndTheFailedOneNamed)
+{
+    const Scenario& s = GetParam();
+    setenv("OS_BACKEND", s.backend, 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (s.script)
+    {
+        std::ofstream(root_ + "/script.txt") << s.script;
+        setenv("OS_SCRIPT", (root_ + "/script.txt").c_str(), 1);
+        setenv("OS_OUT", (root_ + "/shots").c_str(), 1);
+    }
+    launcher::Run run = launcher::supervise({program_, s.arguments});
+    launcher::Verdict verdict = launcher::judge(run);
+    EXPECT_EQ(verdict.status, s.status);
+    ASSERT_EQ(verdict.lines.size(), s.said.size()) << ::testing::PrintToString(verdict.lines);
+    for (size_t i = 0; i < s.said.size(); i++)
+    {
+        EXPECT_TRUE(verdict.lines[i].starts_with(s.said[i].first)) << verdict.lines[i];
+        EXPECT_TRUE(verdict.lines[i].ends_with(s.said[i].second)) << verdict.lines[i];
+    }
+    EXPECT_EQ(report(), s.report) << "every instance had ended when the run returned";
+}
+
+const Scenario kScenarios[] = {
+    {"a restarted instance crashes, orphaned",
+     "headless",
+     "ARG:restart:crash",
+     nullptr,
+     139,
+     {{"RestartDemo ARG:crash (process ", ") was killed by signal 11 (SIGSEGV)"}},
+     "ARG:restart:crash created\nARG:crash created\n"},
+    {"a restarted instance crashes under its parent",
+     "sdl",
+     "ARG:restart:crash",
+     nullptr,
+     139,
+     {{"RestartDemo ARG:crash (process ", ") was killed by signal 11 (SIGSEGV)"}},
+     "ARG:restart:crash created\nARG:crash created\n"},
+    {"the first instance crashes",
+     "headless",
+     "ARG:crash",
+     nullptr,
+     139,
+     {{"RestartDemo ARG:crash (process ", ") was killed by signal 11 (SIGSEGV)"}},
+     "ARG:crash created\n"},
+    {"a shot after the restart is never taken",
+     "headless",
+     "ARG:restart",
+     "wait 100\nshot after\n",
+     3,
+     {{"RestartDemo ARG:second (process ", ") ended with status 3"}},
+     "ARG:restart created\nARG:second created\n"},
+    {"every instance ends well",
+     "headless",
+     "ARG:restart",
+     nullptr,
+     0,
+     {},
+     "ARG:restart created\nARG:second created\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, Supervise, ::testing::ValuesIn(kScenarios),
+                         [](const ::testing::TestParamInfo<Scenario>& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+} // namespace
