@@ -216,7 +216,7 @@ TEST(MoravelProgram, TheMenusPreviewIsDrawnAtTheZoomAndStretched)
 }
 
 // A second start while the program runs brings the running copy to the
-// front and ends, saying so.
+// front and ends, saying so once.
 TEST(MoravelProgram, ASecondStartStandsBackForTheRunningCopy)
 {
     MoravelRun run;
@@ -228,7 +228,12 @@ TEST(MoravelProgram, ASecondStartStandsBackForTheRunningCopy)
     std::ofstream(run.out + "/second.done") << "done";
     first.join();
     EXPECT_TRUE(isCover(run.shot("first")));
-    EXPECT_NE(run.errors().find("Vasko-Moravel runs already"), std::string::npos) << run.errors();
+    const std::string said = run.errors();
+    const std::string line = "Vasko-Moravel is already running on this device; this copy ends";
+    const size_t at = said.find(line);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "said twice: " << said;
+    EXPECT_EQ(said.find("runs already"), std::string::npos) << "said twice: " << said;
 }
 
 // Content missing on the device: an "Error" box names it by its device
