@@ -143,7 +143,7 @@ mkdir -p "$(dirname "$SHOWCASE")"
 cp "$DEMO" "$SHOWCASE"
 ulimit -c 0
 printf 'wait 100\nshot after\n' >"$SCRATCH/after.txt"
-mkdir -p "$SCRATCH/blocked/last.png.partial" # no screenshot can be written there
+mkdir -p "$SCRATCH/blocked/last.png.partial/kept" # no screenshot can be written there
 # run_ends STATUS TEXT ARGS...: the clone's scripts/run showcase ARGS ends with
 # STATUS and says TEXT.
 run_ends()

@@ -1,16 +1,20 @@
 // supervise_test.cpp -- real runs of a program that restarts itself through
 // the engine's restart path: every instance is waited for, and the one that
-// failed is named by its command line, whichever process reaped it
+// failed is named by its command line, whichever process reaped it; an
+// interrupt is no failure
 #include "scripts/launcher/supervise.h"
 #include "scripts/launcher/verdict.h"
 #include "os/testing/program_run.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,5 +133,32 @@ INSTANTIATE_TEST_SUITE_P(Runs, Supervise, ::testing::ValuesIn(kScenarios),
                                  c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+// Ctrl+C in the terminal reaches the launcher and the program alike: the
+// program ends by it, and the run with 130, naming no instance as failed.
+TEST_F(Supervise, AnInterruptEndsTheRunWithoutAFailure)
+{
+    const std::string launcher = std::string(std::getenv("HH_BUILD_DIR")) + "/scripts/launcher/run_launcher";
+    const std::string said = root_ + "/said.txt";
+    pid_t run = fork();
+    if (run == 0)
+    {
+        setpgid(0, 0); // a terminal's foreground group of its own
+        std::signal(SIGINT, SIG_DFL);
+        int fd = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        execl(launcher.c_str(), launcher.c_str(), "--", program_.c_str(), "ARG:hold", nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(run, 0);
+    for (int i = 0; i < 2000 && report().empty(); i++)
+        usleep(10000);
+    const bool opened = report() == "ARG:hold created\n";
+    kill(-run, opened ? SIGINT : SIGKILL);
+    ASSERT_TRUE(opened) << report();
+    EXPECT_EQ(os::testing::wait_program(run, 20000), 130);
+    std::ifstream in(said);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "");
+}
 
 } // namespace
