@@ -116,17 +116,19 @@ TEST_F(MenuTest, KeyRemapTakesANewKeyRefusesEscapeAndIsSavedAndRestored)
     Press(27, state);
     EXPECT_EQ(3, g_menu.remapRow);
     EXPECT_EQ(113u, g_settings.keyAccelerate);
-    Press('A', state);
-    EXPECT_EQ(0, g_menu.remapRow);
-    EXPECT_EQ(uint32_t{'A'}, g_settings.keyAccelerate);
-    EXPECT_FALSE(KeysAreDefault());
-    // The binding key did not also choose a row
+    // Return, which chooses the selected row, is bound and chooses nothing:
+    // chosen again, the row would wait for another key.
+    Press(13, state);
+    EXPECT_EQ(0, g_menu.remapRow) << "the binding press chose its row again";
+    EXPECT_EQ(13u, g_settings.keyAccelerate);
+    EXPECT_EQ(2, g_menu.selection);
     EXPECT_EQ(kMenuKeyRemap, state);
+    EXPECT_FALSE(KeysAreDefault());
 
     SaveSettings();
     g_settings = Settings{};
     LoadSettings();
-    EXPECT_EQ(uint32_t{'A'}, g_settings.keyAccelerate);
+    EXPECT_EQ(13u, g_settings.keyAccelerate);
     EXPECT_EQ(120u, g_settings.keyBrake);
 
     // "defaults" puts the six keys back
