@@ -307,11 +307,12 @@ void ZoneStep(Entity* e)
     }
 }
 
-// The key presses behaviour 49 waits for
+// The key presses behaviour 49 waits for; a key held from a menu (the
+// Return that chose "continue") is no press
 bool AnyStartKey()
 {
-    return IsKeyDown(g_settings.keyAccelerate) || IsKeyDown(g_settings.keyBrake) ||
-           IsKeyDown(g_settings.keyHandbrake) || IsKeyDown(13);
+    return KeyPressedInPlay(g_settings.keyAccelerate) || KeyPressedInPlay(g_settings.keyBrake) ||
+           KeyPressedInPlay(g_settings.keyHandbrake) || KeyPressedInPlay(13);
 }
 
 // The path's end: the child record once, then the second list or a stop

@@ -674,6 +674,13 @@ bool MenuKeySelect()
     return KeyEdge(kEdgeSelect);
 }
 
+void HoldMenuKey(uint32_t code)
+{
+    for (int edge = 0; edge < kEdgeCount; ++edge)
+        if (EdgeKey(edge) == code)
+            g_menu.seen[edge] = true;
+}
+
 int32_t RunMenu(int32_t& state)
 {
     g_menu.timer += 32;

@@ -63,6 +63,8 @@ bool MenuKeyRight();
 bool MenuKeyUp();
 bool MenuKeyDown();
 bool MenuKeySelect();
+// The menu key edges of code take it as seen: held on, it is no press.
+void HoldMenuKey(uint32_t code);
 
 // Every colour of the frame darkened to 200/256; depth kept
 void DarkenScreen();

@@ -36,6 +36,8 @@ void ResetGameStep()
     g_stage.frames = 0;
     ResetCameras();
     g_stage.pauseKey = false;
+    // The Return that chose the stage is still down in its first frames.
+    HoldKeysFromMenu();
 }
 
 int CheckPause()
@@ -43,7 +45,12 @@ int CheckPause()
     if (g_shell.paused)
     {
         if (RunMenu(g_shell.pauseMenuState) != -1)
+        {
             g_shell.paused = false;
+            // The key that chose "continue" pauses or starts nothing while
+            // it stays down.
+            HoldKeysFromMenu();
+        }
         return 1;
     }
     if (g_stage.pauseKey)
@@ -52,6 +59,9 @@ int CheckPause()
         g_shell.paused = true;
         g_menu.timer = 0;
         g_menu.selection = 0;
+        // Nor does the pause key's press choose on the pause menu (bound to
+        // Return it would choose "continue" at once).
+        HoldMenuKey(g_settings.keyPause);
         PauseMusic();
         PauseAllSounds();
     }

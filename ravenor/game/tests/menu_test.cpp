@@ -4,8 +4,10 @@
 
 #include <os/windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "ravenor/game/front_end/menu.h"
 #include "ravenor/game/stage/game_step.h"
 #include "ravenor/game/world/hud.h"
+#include "ravenor/game/world/stage_state.h"
 #include "ravenor/game/world/stage_tables.h"
 #include "shell_fixture.h"
 
@@ -32,6 +35,7 @@ protected:
     {
         ResetMenus();
         std::memset(g_shell.keys, 0, sizeof g_shell.keys);
+        std::fill(std::begin(g_stage.heldFromMenu), std::end(g_stage.heldFromMenu), false);
         const uint16_t pad[4] = {38, 40, 37, 39};
         for (int i = 0; i < 4; ++i)
             g_shell.keyMap.codes[i] = pad[i];
@@ -116,17 +120,19 @@ TEST_F(MenuTest, KeyRemapTakesANewKeyRefusesEscapeAndIsSavedAndRestored)
     Press(27, state);
     EXPECT_EQ(3, g_menu.remapRow);
     EXPECT_EQ(113u, g_settings.keyAccelerate);
-    Press('A', state);
-    EXPECT_EQ(0, g_menu.remapRow);
-    EXPECT_EQ(uint32_t{'A'}, g_settings.keyAccelerate);
-    EXPECT_FALSE(KeysAreDefault());
-    // The binding key did not also choose a row
+    // Return, which chooses the selected row, is bound and chooses nothing:
+    // chosen again, the row would wait for another key.
+    Press(13, state);
+    EXPECT_EQ(0, g_menu.remapRow) << "the binding press chose its row again";
+    EXPECT_EQ(13u, g_settings.keyAccelerate);
+    EXPECT_EQ(2, g_menu.selection);
     EXPECT_EQ(kMenuKeyRemap, state);
+    EXPECT_FALSE(KeysAreDefault());
 
     SaveSettings();
     g_settings = Settings{};
     LoadSettings();
-    EXPECT_EQ(uint32_t{'A'}, g_settings.keyAccelerate);
+    EXPECT_EQ(13u, g_settings.keyAccelerate);
     EXPECT_EQ(120u, g_settings.keyBrake);
 
     // "defaults" puts the six keys back
@@ -340,6 +346,52 @@ TEST_F(MenuTest, ThePauseKeyPausesAndContinueLeaves)
     CheckPause();
     EXPECT_TRUE(g_shell.stageOver);
     EXPECT_FALSE(g_shell.paused);
+}
+
+// The pause key pauses on a press made in play, whatever key it is: held
+// from the menu that started the stage, or from the Return on "continue",
+// it pauses only once released and pressed again. Its press that opens the
+// pause neither chooses on the pause menu nor moves its selection.
+TEST_F(MenuTest, ThePauseKeyPausesOnlyOnAPressMadeInPlay)
+{
+    const auto frames = [](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            ReadControls();
+            CheckPause();
+        }
+    };
+    for (uint32_t key : {13u, 40u, 51u})
+    {
+        g_settings.keyPause = key;
+        g_shell.paused = false;
+        g_shell.keys[key] = 1;
+        ResetGameStep();
+        frames(3);
+        EXPECT_FALSE(g_shell.paused) << key << ": held from the menu";
+        g_shell.keys[key] = 0;
+        frames(1);
+        g_shell.keys[key] = 1;
+        frames(1);
+        ASSERT_TRUE(g_shell.paused) << key << ": pressed in play";
+        frames(3);
+        EXPECT_TRUE(g_shell.paused) << key << ": the pausing press chose on the pause menu";
+        EXPECT_EQ(0, g_menu.selection) << key;
+        g_shell.keys[key] = 0;
+        frames(1);
+        g_shell.keys[13] = 1;
+        frames(1);
+        EXPECT_FALSE(g_shell.paused) << key << ": Return on \"continue\"";
+        frames(3);
+        EXPECT_FALSE(g_shell.paused) << key << ": held from \"continue\"";
+        g_shell.keys[13] = 0;
+        frames(1);
+        g_shell.keys[key] = 1;
+        frames(1);
+        EXPECT_TRUE(g_shell.paused) << key << ": pressed again";
+        g_shell.keys[key] = 0;
+        EXPECT_FALSE(g_shell.stageOver) << key;
+    }
 }
 
 // A key held when the pause opens is judged by the menu's key edges alone:

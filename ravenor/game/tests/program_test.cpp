@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -546,6 +547,100 @@ TEST(RavenorProgram, TheDefaultKeysDriveAndPauseAStage)
 
 namespace {
 
+// A press as a person makes it in a window: down for several frames
+std::string HeldPress(const std::string& key)
+{
+    return "keydown " + key + "\nwait 200\nkeyup " + key + "\n";
+}
+
+// How a stage is reached and paused: the pause key bound on the controls
+// screen or left as it is, the stage started with Return on the stage select
+// or named on the command line (with "settings.bin" already holding the key)
+struct PauseCase
+{
+    const char* name;
+    bool bindOnControlsScreen;
+    bool fromCommandLine;
+    uint32_t pauseKey;
+    const char* pauseKeyName;
+};
+
+const PauseCase kPauseCases[] = {
+    {"ReturnBoundOnTheControlsScreen", true, false, 13, "RETURN"},
+    {"DefaultKey", false, false, 51, "3"},
+    {"ReturnFromTheCommandLine", false, true, 13, "RETURN"},
+};
+
+class PauseKeyRun : public testing::TestWithParam<PauseCase>
+{};
+
+std::string PauseCaseName(const testing::TestParamInfo<PauseCase>& info)
+{
+    return info.param.name;
+}
+
+// Options, controls, change; the pause row waits for a key and takes
+// Return; back to the main screen through "menu", which saves the keys
+const char* const kBindPauseToReturn = "key DOWN\nwait 400\nkey RETURN\nwait 1200\n"
+                                       "key DOWN\nwait 200\nkey DOWN\nwait 200\nkey RETURN\nwait 1000\n"
+                                       "key UP\nwait 200\nkey RETURN\nwait 1000\n"
+                                       "key UP\nwait 100\nkey UP\nwait 200\nkey RETURN\nwait 300\n"
+                                       "key RETURN\nwait 500\n"
+                                       "key DOWN\nwait 100\nkey DOWN\nwait 200\nkey RETURN\nwait 1000\n"
+                                       "key RETURN\nwait 1000\nkey RETURN\nwait 1500\n";
+
+} // namespace
+
+// Whatever key pauses, the stage runs from its start: the Return that chose
+// "start" (held for several frames, as in a window) does not open it on the
+// pause menu even when Return is the pause key. The pause key opens the
+// pause menu over a world that stands still, its own press chooses nothing
+// there, and Return held on "continue" lets the car drive on instead of
+// pausing it again. The default key shows the same through the same menus.
+TEST_P(PauseKeyRun, TheStageRunsPausesAndContinues)
+{
+    const PauseCase& c = GetParam();
+    std::string script = "wait 1500\n";
+    if (c.bindOnControlsScreen)
+        script += kBindPauseToReturn;
+    if (!c.fromCommandLine)
+        script += "key RETURN\nwait 1200\n" + HeldPress("13");
+    script += "wait 2700\nshot countdown\nwait 1800\nkeydown 113\nwait 1500\nshot driving\nkeyup 113\n" +
+              HeldPress(c.pauseKeyName) + "wait 500\nshot paused\nwait 500\nshot paused_later\n" + HeldPress("13") +
+              "wait 300\nkeydown 113\nwait 1000\nshot continued\nkeyup 113\n";
+    ProgramRun run(script);
+    if (c.fromCommandLine)
+    {
+        run.args = {"stage", "0"};
+        const uint32_t words[11] = {0, 1, 58, 58, 58, 37, 39, 113, 120, 119, c.pauseKey};
+        std::ofstream(run.SavedFile("settings.bin"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(words), sizeof words);
+    }
+    EXPECT_EQ(0, run.Run()) << run.Errors();
+    std::ifstream saved(run.SavedFile("settings.bin"), std::ios::binary);
+    uint32_t words[11] = {};
+    ASSERT_TRUE(saved.read(reinterpret_cast<char*>(words), sizeof words)) << "settings.bin";
+    EXPECT_EQ(c.pauseKey, words[10]) << "the pause key played with";
+    const char* const names[] = {"countdown", "driving", "paused", "paused_later", "continued"};
+    os::host::Picture shots[5];
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(run.Shot(names[i], shots[i])) << names[i] << run.Errors();
+    auto& [countdown, driving, paused, pausedLater, continued] = shots;
+    const uint32_t pausePlate = 0x303080;
+    EXPECT_LT(ColourCount(countdown, pausePlate, 17, 44), 100) << "the stage opened on the pause menu";
+    EXPECT_LT(ColourCount(driving, pausePlate, 17, 44), 100) << "paused before the pause key";
+    EXPECT_GT(Differences(countdown, driving, 20, 100, 0, 176), 1000) << "the car drove";
+    EXPECT_GT(ColourCount(paused, pausePlate, 17, 44), 600) << "the pause key opened the pause menu";
+    EXPECT_GT(ColourCount(pausedLater, pausePlate, 17, 44), 600) << "the pause menu stays";
+    EXPECT_EQ(0, Differences(paused, pausedLater, 60, 80, 0, 176)) << "the world moved while paused";
+    EXPECT_LT(ColourCount(continued, pausePlate, 17, 44), 100) << "paused again after \"continue\"";
+    EXPECT_GT(Differences(pausedLater, continued, 20, 100, 0, 176), 1000) << "the car drove on";
+}
+
+INSTANTIATE_TEST_SUITE_P(RavenorProgram, PauseKeyRun, testing::ValuesIn(kPauseCases), PauseCaseName);
+
+namespace {
+
 std::string TestScript(const std::string& name)
 {
     std::ifstream in(os::testing::source_root() + "/ravenor/game/tests/" + name);
@@ -656,6 +751,38 @@ TEST(RavenorProgram, ChoosesAStageOnTheStageSelectAndPlaysIt)
     EXPECT_EQ(0, briefingDiffers(shots[1], shots[4]));
     EXPECT_GT(LineInk(shots[2], 50), 60) << "the stage's start lines";
     EXPECT_GT(LineInk(shots[3], 60), 20) << "GOT IT";
+}
+
+// A key that starts too early is a false start (stage 31 watches for one
+// while its countdown runs: "FALSE START" takes the place of the start
+// lines), but the Return that chose "continue" on the pause menu, still down
+// when the stage goes on, is no start: only a press that begins in play is.
+// Pressed again, Return is one.
+TEST(RavenorProgram, TheReturnThatContinuesIsNoFalseStart)
+{
+    ProgramRun run("wait 3000\nshot before\n" + HeldPress("3") + "wait 500\nshot paused\n" + HeldPress("13") +
+                   "wait 700\nshot continued\n" + HeldPress("13") + "wait 500\nshot false_start\n");
+    run.args = {"stage", "31"};
+    EXPECT_EQ(0, run.Run()) << run.Errors();
+    const char* const names[] = {"before", "paused", "continued", "false_start"};
+    os::host::Picture shots[4];
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(run.Shot(names[i], shots[i])) << names[i] << run.Errors();
+    auto& [before, paused, continued, falseStart] = shots;
+    const uint32_t pausePlate = 0x303080;
+    EXPECT_GT(ColourCount(paused, pausePlate, 17, 44), 600) << "3 opened the pause menu";
+    EXPECT_LT(ColourCount(continued, pausePlate, 17, 44), 100) << "Return on \"continue\" left it";
+    EXPECT_GT(LineInk(continued, 100), 20) << "the countdown's digit";
+    // The white text of the message lines, above the street
+    const auto textDifferences = [](const os::host::Picture& a, const os::host::Picture& b) {
+        int count = 0;
+        for (int y = 36; y < 66; ++y)
+            for (int x = 0; x < 176; ++x)
+                count += (a.at(x, y) == 0xFFFFFF) != (b.at(x, y) == 0xFFFFFF);
+        return count;
+    };
+    EXPECT_EQ(0, textDifferences(before, continued)) << "a false start from the Return that continued";
+    EXPECT_GT(textDifferences(before, falseStart), 100) << "Return pressed in play is a false start";
 }
 
 // In a real window (SDL under a virtual X server) with sound: the front end,

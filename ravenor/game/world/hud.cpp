@@ -112,14 +112,28 @@ void DrawCountdown(int32_t ms)
         PrintText(80, 100, kLargeText, kLargeText, 0, "%d", s);
 }
 
+void HoldKeysFromMenu()
+{
+    for (uint32_t code = 0; code < 256; ++code)
+        g_stage.heldFromMenu[code] = IsKeyDown(code);
+}
+
+bool KeyPressedInPlay(uint32_t code)
+{
+    return IsKeyDown(code) && !g_stage.heldFromMenu[code];
+}
+
 void ReadControls()
 {
+    for (uint32_t code = 0; code < 256; ++code)
+        if (!IsKeyDown(code))
+            g_stage.heldFromMenu[code] = false;
     g_stage.controls.accelerate = IsKeyDown(g_settings.keyAccelerate);
     g_stage.controls.brake = IsKeyDown(g_settings.keyBrake);
     g_stage.controls.handbrake = IsKeyDown(g_settings.keyHandbrake);
     g_stage.controls.left = IsKeyDown(g_settings.keyLeft);
     g_stage.controls.right = IsKeyDown(g_settings.keyRight);
-    g_stage.pauseKey = IsKeyDown(g_settings.keyPause);
+    g_stage.pauseKey = KeyPressedInPlay(g_settings.keyPause);
 }
 
 void EndStageWithMessage(const char* line)

@@ -22,5 +22,13 @@ void EndStageWithMessage(const char* line);
 void DrawRaceClock(int32_t ms);
 // The large digit of the countdown, only for 1 to 5 whole seconds
 void DrawCountdown(int32_t ms);
-// The player's input flags from the key table and the settings' keys
+// The player's input flags from the key table and the settings' keys. The
+// driving keys act while they are down; the pause key only on a press made
+// in play.
 void ReadControls();
+// Every key down now is held from a menu (the Return that chose "start" or
+// "continue"): play takes it for a press only once it is released and
+// pressed again.
+void HoldKeysFromMenu();
+// The key is down by a press made in play, not held from a menu
+bool KeyPressedInPlay(uint32_t code);

@@ -46,11 +46,14 @@ struct StageRecord
     // and the frames they stay
     char lines[kMessageLines][kMessageChars + 1] = {};
     int32_t messageTimer = 0;
-    // The frame's controls; the pause key down at the last input step; the
-    // player's controls live (a countdown ran out) or dead (stage start, a
-    // camera sequence)
+    // The frame's controls; the pause key pressed in play at the last input
+    // step; the player's controls live (a countdown ran out) or dead (stage
+    // start, a camera sequence)
     DriveInputs controls;
     bool pauseKey = false;
+    // Keys down when play began or came back from the pause menu, each until
+    // it is seen up: they are no press in play (KeyPressedInPlay)
+    bool heldFromMenu[256] = {};
     bool controlsLive = false;
     // The loaded level, or none
     std::unique_ptr<LevelBlock> level;
