@@ -267,7 +267,8 @@ bool drawable(const Mesh& m, const Face& f)
 
 // The road's window, and only it, is drawn of the road and the walls: the
 // segments ahead and those behind (two, or more to reach the camera); around
-// the start line the window wraps.
+// the start line the window wraps and keeps its two end segments; a window
+// that would leave out one segment alone takes the whole track.
 TEST(RaceWindow, TheRoadAndWallsDrawTheSegmentsOfTheWindow)
 {
     RaceFixture race(false);
@@ -286,7 +287,8 @@ TEST(RaceWindow, TheRoadAndWallsDrawTheSegmentsOfTheWindow)
                    Case{5, true, 40, 2, 7, 265, true}, Case{297, false, 40, 2, 37, 295, true},
                    Case{250, false, 40, 2, 248, 290, false}, Case{100, false, 297, 2, 0, 299, false},
                    Case{100, false, 40, 7, 93, 140, false}, Case{3, false, 40, 7, 43, 296, true},
-                   Case{5, true, 40, 9, 14, 265, true}, Case{100, false, 40, 260, 0, 299, false}})
+                   Case{5, true, 40, 9, 14, 265, true}, Case{100, false, 40, 260, 0, 299, false},
+                   Case{100, false, 40, 258, 0, 299, false}, Case{150, false, 40, 257, 190, 193, true}})
     {
         SCOPED_TRACE(c.s);
         page.roadWindow.update(c.s, c.facingBack, c.ahead, n, c.behind);
@@ -336,6 +338,49 @@ TEST(RaceWindow, TheRoadBehindReachesTheCamera)
         EXPECT_EQ(racing::segmentsBehindToCamera(points.data(), 100, 50, c.facingBack, view, 10.0f), c.behind);
     }
     EXPECT_EQ(racing::segmentsBehindToCamera(nullptr, 0, 0, false, Matrix4{}, 10.0f), 2);
+}
+
+// A rival a few segments behind the player, in the window drawn (which
+// reaches back under the camera) but behind the race's two segments: its
+// model and shadow are drawn, the shadow put under it on the frame it shows
+// again, while it stays out of the race's window, where rivals meet others.
+// Past the window drawn it is hidden with its shadow and puffs.
+TEST(RaceWindow, ARivalBehindThePlayerIsDrawnWithItsShadow)
+{
+    RaceFixture race(false);
+    ASSERT_TRUE(race.prepare());
+    RaceCanvas& page = *race.page;
+    race.startLights();
+    page.setCameraPreset(0);
+    for (int i = 0; i < 60; ++i)
+        race.frame(1.0f / 30.0f);
+    const int n = page.track.segmentCount, s = page.player->segment;
+    DrawnBike& rival = page.bike(0);
+    auto placeAt = [&](int segment) {
+        rival.place(0.0f, segment);
+        race.frame(0.0f);
+        return rival.segment;
+    };
+    // Far ahead of the player, past the window drawn: hidden.
+    const int far = placeAt((s + n / 2) % n);
+    ASSERT_FALSE(page.roadWindow.contains(far));
+    EXPECT_EQ(rival.model->visible, 0);
+    EXPECT_EQ(rival.shadow->visible, 0);
+    EXPECT_EQ(rival.fume.visible(0) + rival.fume.visible(1), 0);
+    // The shadow left where it was while hidden.
+    rival.shadow->matrix.setTranslationXYZ(1.0e4f, 0.0f, 1.0e4f);
+    int beside = -1;
+    for (int back = 3; back < 10 && beside < 0; ++back)
+        if (page.roadWindow.contains((s - back + n) % n) && !page.window.contains((s - back + n) % n))
+            beside = (s - back + n) % n;
+    ASSERT_GE(beside, 0) << "the window drawn reaches no farther back than the race's";
+    ASSERT_EQ(placeAt(beside), beside);
+    EXPECT_EQ(rival.visible, 0); // out of the race's window: it meets no one
+    EXPECT_EQ(rival.model->visible, 1);
+    EXPECT_EQ(rival.shadow->visible, 1);
+    EXPECT_NEAR(rival.shadow->matrix.m[3], rival.motion.position.x, 1.0f);
+    EXPECT_NEAR(rival.shadow->matrix.m[11], rival.motion.position.z, 1.0f);
+    EXPECT_NEAR(rival.shadow->matrix.m[7], rival.groundHeight + 0.18f, 1e-3f);
 }
 
 TEST(RaceBoards, KindsByThePicturesShape)
@@ -450,10 +495,10 @@ TEST(RaceBoards, RunsAlongTheTrack)
             EXPECT_EQ(last[-1].segment, 0);
             EXPECT_EQ(last[0].segment, 4);
         }
-        // Boards outside the window are hidden once the player moves.
+        // Boards outside the window drawn are hidden once the player moves.
         page.updateVisibleWindow();
         for (const Billboard& b : page.billboards)
-            ASSERT_EQ(b.model->visible != 0, page.window.contains(b.segment)) << b.segment;
+            ASSERT_EQ(b.model->visible != 0, page.roadWindow.contains(b.segment)) << b.segment;
     }
 }
 
