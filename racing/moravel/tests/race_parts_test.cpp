@@ -309,10 +309,11 @@ TEST(RaceWindow, TheRoadAndWallsDrawTheSegmentsOfTheWindow)
     }
 }
 
-// How far behind the player the road reaches: to the first centre point
-// behind the camera's near plane, one more, at least two; looking back the
-// same forward of the player. A straight track along +z, a point every 5.
-TEST(RaceWindow, TheRoadBehindReachesTheCamera)
+// How many segments behind the player the page's window must reach: to the
+// first centre point behind the camera's near plane, one more, at least two;
+// looking back the same forward of the player. A straight track along +z, a
+// point every 5. (What the page draws with it: race_view's recorded races.)
+TEST(RaceWindow, SegmentsBehindCountedToTheFirstPointPastTheNearPlane)
 {
     std::vector<Vector3> points;
     for (int k = 0; k < 100; ++k)
@@ -837,10 +838,11 @@ TEST(RaceCanvas, TheWrongWayLabelShowsOnThePeriod)
 }
 
 // The frame rate (when shown) and [DEMO] (in an exercise) are white texts in
-// the HUD font drawn on every frame, the rate the figure of the last
-// measuring window (summed once a window). At (28, 2) and (width - 56, 4)
-// they would lie on the HUD line and on EXIT: the rate stands below the HUD
-// line, [DEMO] below EXIT, exactly as drawn so by hand.
+// the HUD font that the page draws over every frame, the rate the figure of
+// the last measuring window (summed once a window). At (28, 2) and (width -
+// 56, 4) they would lie on the HUD line and on EXIT: the rate stands below
+// the HUD line, [DEMO] below EXIT. Each frame the page runs is compared with
+// the same frame's map and HUD line and the labels drawn so by hand.
 TEST(RaceHud, TheFrameRateAndDemoLabelsOnEveryFrame)
 {
     RaceFixture race(true);
@@ -850,11 +852,22 @@ TEST(RaceHud, TheFrameRateAndDemoLabelsOnEveryFrame)
     page.showFrameRate = true;
     const racing::Sprite* exit = page.guiScene->findChild(u"btnExitRacing");
     ASSERT_NE(exit, nullptr);
+    ASSERT_NE(page.trackMap, nullptr);
     Image& screen = *race.screen();
     HDC dc = page.backBufferDC();
     const int w = page.getClientWidth();
+    // A frame of the page, its step and what it draws over the scenes, on a
+    // grey page.
+    auto frameDrawn = [&] {
+        screen.drawRect(0x808080, 0, 0, screen.width, screen.height, true);
+        race.frame(0.03f);
+        return pixelsOf(screen);
+    };
+    // What the page drew besides the labels, then the labels by hand.
     auto byHand = [&](const char16_t* rate, int rateTop, int demoTop) {
         screen.drawRect(0x808080, 0, 0, screen.width, screen.height, true);
+        page.trackMap->draw(dc);
+        page.drawHud(dc);
         HGDIOBJ old = SelectObject(dc, page.hudFont);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(255, 255, 255));
@@ -862,11 +875,6 @@ TEST(RaceHud, TheFrameRateAndDemoLabelsOnEveryFrame)
             ExtTextOutW(dc, 28, rateTop, 0, nullptr, rate, UINT(std::char_traits<char16_t>::length(rate)), nullptr);
         ExtTextOutW(dc, w - 56, demoTop, 0, nullptr, u"[DEMO]", 6, nullptr);
         SelectObject(dc, old);
-        return pixelsOf(screen);
-    };
-    auto labels = [&] {
-        screen.drawRect(0x808080, 0, 0, screen.width, screen.height, true);
-        page.drawFrameRate(dc);
         return pixelsOf(screen);
     };
     SIZE cell{};
@@ -878,7 +886,8 @@ TEST(RaceHud, TheFrameRateAndDemoLabelsOnEveryFrame)
 
     // Before any window has closed with a figure: [DEMO] alone.
     page.frameRateShown = -1.0f;
-    EXPECT_EQ(labels(), byHand(nullptr, 0, belowExit));
+    std::vector<uint32_t> drawn = frameDrawn();
+    EXPECT_EQ(drawn, byHand(nullptr, 0, belowExit));
     // A window closes at 47.6 frames a second: summed once, then shown on
     // every frame until the next closes.
     const int count = page.frameRateCount;
@@ -887,16 +896,16 @@ TEST(RaceHud, TheFrameRateAndDemoLabelsOnEveryFrame)
     page.onPeriod(2.0f);
     EXPECT_EQ(page.frameRateCount, count + 1);
     EXPECT_FLOAT_EQ(page.frameRateSum, sum + 47.6f);
-    const std::vector<uint32_t> expected = byHand(u"47.6", belowHud, belowExit);
     for (int frame = 0; frame < 3; ++frame)
     {
-        EXPECT_EQ(labels(), expected) << frame;
-        race.frame(0.03f);
+        drawn = frameDrawn();
+        EXPECT_EQ(drawn, byHand(u"47.6", belowHud, belowExit)) << frame;
     }
     EXPECT_EQ(page.frameRateCount, count + 1);
     // Off, the rate goes and [DEMO] stays.
     page.showFrameRate = false;
-    EXPECT_EQ(labels(), byHand(nullptr, 0, belowExit));
+    drawn = frameDrawn();
+    EXPECT_EQ(drawn, byHand(nullptr, 0, belowExit));
 }
 
 } // namespace
