@@ -169,9 +169,11 @@ bool RacePage::prepare(const std::vector<std::u16string>& vehicles, int vehicleI
 
     if (!buildTrack(resources + u"scenes", trackName))
         return fail("");
-    // Until the first frame the road is drawn whole, as the window stands.
+    // Until the first frame the track is drawn whole, as the window stands.
     roadWindow = window;
+    roadWindow.keepsEnds = true;
     applyVisibleWindow();
+    showBoardsInWindow(billboards, roadWindow);
     const int m = scaleToScreen(56), w = getClientWidth(), h = getClientHeight();
     const RECT mapRect = orientation == 0   ? RECT{w - m, h - m, w, h}
                          : orientation == 1 ? RECT{w - m, 0, w, m}
@@ -363,19 +365,23 @@ void RacePage::updateVisibleWindow()
     // The camera's forward axis in world space is the view's third row.
     look.set(view.m[8], view.m[9], view.m[10]);
     const bool facingBack = ahead.dot(look) <= 0.0f;
+    // Rivals meet others (lean and puff) within two segments behind, as the
+    // race has always been ridden.
     window.update(s, facingBack, track.visibleAhead, track.segmentCount);
-    // The road reaches back under the camera however far it follows: two
-    // segments behind alone leave the background in the page's bottom rows.
-    // The racers and boards keep to the window (what a rival does depends on
-    // it).
+    // What is drawn reaches back under the camera however far it follows:
+    // two segments behind alone leave the background in the page's bottom
+    // rows, and hide a rival riding beside the player or a board beside the
+    // camera.
+    const VisibleWindow drawnBefore = roadWindow;
     const int behind = segmentsBehindToCamera(track.points.data(), int(track.points.size()), s, facingBack, view,
                                               mainScene->environment.frontClip);
     roadWindow.update(s, facingBack, track.visibleAhead, track.segmentCount, behind);
     applyVisibleWindow();
-    if (s != lastRacerSegment || facingBack != lastFacingBack)
-        showBoardsInWindow(billboards, window);
-    lastRacerSegment = s;
-    lastFacingBack = facingBack;
+    if (!(roadWindow == drawnBefore))
+        showBoardsInWindow(billboards, roadWindow);
+    for (Racer* racer : racers)
+        if (racer != player)
+            racer->showDrawn(roadWindow.contains(racer->segment));
 }
 
 void RacePage::update(float dt)

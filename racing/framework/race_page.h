@@ -110,6 +110,8 @@ public:
     void setCameraPreset(int preset);
     void placeCameraBehind(float distance);
     void resolveCollisions();
+    // The race's window around the player's segment, and the window drawn,
+    // with what the page draws in it: the road, walls, boards and racers.
     void updateVisibleWindow();
     // The road and wall meshes draw the segments of `roadWindow`.
     void applyVisibleWindow();
@@ -163,8 +165,6 @@ public:
     int frameRateCount = 0;
     int cameraPresetCount = 8;
     int cameraPreset = 0;
-    int lastRacerSegment = -1;
-    bool lastFacingBack = true;
     int rivalCount = 2;
     bool gapiDisplayOpened = false, gapiInputOpened = false;
     int projectionShift = 0; // the camera's centre moved by this many pixels
@@ -172,8 +172,10 @@ public:
     std::u16string trackName, vehicleName, racerText, secondName;
     TrackModel track;
     LapCounter laps;
-    VisibleWindow window;     // the racers and boards shown
-    VisibleWindow roadWindow; // the road and walls drawn: the window reaching back under the camera
+    VisibleWindow window; // the race's: where rivals meet others (two segments behind the player)
+    // What is drawn (the road, walls, boards and racers): the window reaching
+    // back under the camera, with its ends where it wraps.
+    VisibleWindow roadWindow{.keepsEnds = true};
     RaceTrack raceTrack;
     std::unique_ptr<CollisionGrid> collisionGrid;
     std::unique_ptr<GroundQuery> ground;

@@ -7,7 +7,9 @@ void VisibleWindow::update(int s, bool facingBack, int ahead, int n, int behind)
 {
     if (n <= 0)
         return;
-    if (ahead + behind + 1 >= n)
+    // A window that keeps its ends leaves out no single segment either: the
+    // road would draw it with its two neighbours' vertices.
+    if (ahead + behind + (keepsEnds ? 2 : 1) >= n)
     {
         first = 0, last = n - 1, inverted = false;
         return;
@@ -33,8 +35,9 @@ void VisibleWindow::update(int s, bool facingBack, int ahead, int n, int behind)
 
 bool VisibleWindow::contains(int segment) const
 {
-    bool inside = segment >= first && segment <= last;
-    return inverted ? !inside : inside;
+    if (!inverted)
+        return segment >= first && segment <= last;
+    return keepsEnds ? !(segment > first && segment < last) : !(segment >= first && segment <= last);
 }
 
 LapEvent LapCounter::pass(int segment, bool wrongWay)

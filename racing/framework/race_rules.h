@@ -8,12 +8,17 @@ struct VisibleWindow
 {
     int first = 0, last = 0;
     bool inverted = false; // visible are the segments outside [first, last]
+    // Where the window wraps round the start line its two end segments are
+    // `first` and `last`: the race's window leaves them out, a window that
+    // keeps its ends (the one drawn) has them in as where it does not wrap.
+    bool keepsEnds = false;
 
     // The window around segment s: `behind` (two) behind and `ahead` in
     // front, or the other way round when the camera looks back; the whole
     // track when the two reach round it.
     void update(int s, bool facingBack, int ahead, int n, int behind = 2);
     bool contains(int segment) const;
+    bool operator==(const VisibleWindow&) const = default;
 };
 
 enum class LapEvent

@@ -61,11 +61,18 @@ void applyVisibleWindow(const VisibleWindow& window, int segmentCount, std::init
                 start = 0, end = all;
         }
     }
-    else
+    else if (!window.keepsEnds)
     {
-        // Visible: up to `first` and from `last` on, around the start line.
+        // Visible: before `first` and after `last`, around the start line.
         start = 8 * (window.last + 1);
         end = 8 * (window.first + 1);
+    }
+    else
+    {
+        // Visible: up to `first` and from `last` on, both included: hidden
+        // the vertices of the segments between them alone.
+        start = 8 * window.last;
+        end = 8 * (window.first + 2);
     }
     for (Mesh* m : meshes)
         if (m)

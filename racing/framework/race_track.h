@@ -34,7 +34,8 @@ struct MotionBody;
 // The segment a racer at `position` is on: the next one when it is nearer
 // than the current, else (only when it may step back) the previous one.
 int nextSegment(const RaceTrack& race, const Vector3& position, int segment, bool mayStepBack);
-// Whether a rival on the segment is drawn (always without a window).
+// Whether a rival on the segment is in the race's window, where it meets
+// others (always without a window).
 bool inVisibleWindow(const RaceTrack& race, int segment);
 
 enum class EdgeResult

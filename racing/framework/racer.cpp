@@ -32,11 +32,26 @@ void Racer::place(float speed_, int segment_)
 
 void Racer::showModel()
 {
-    visible = 1;
+    visible = drawn = 1;
     if (model)
         model->visible = 1;
     if (shadow)
         shadow->visible = 1;
+}
+
+void Racer::showDrawn(bool shown)
+{
+    if (!shown)
+        fume.hide();
+    if (drawn == (shown ? 1 : 0))
+        return;
+    drawn = shown ? 1 : 0;
+    if (model)
+        model->visible = drawn;
+    if (shadow)
+        shadow->visible = drawn;
+    if (shown)
+        placeShadow();
 }
 
 void Racer::moveOnTrack(float dt, float damping)
@@ -59,18 +74,8 @@ void Racer::moveOnTrack(float dt, float damping)
 void Racer::updateSegment()
 {
     segment = nextSegment(*race, motion.position, segment, !autopilot);
-    if (isPlayer || !race->window)
-        return;
-    const bool was = visible != 0;
-    visible = inVisibleWindow(*race, segment) ? 1 : 0;
-    if (was == (visible != 0))
-        return;
-    if (model)
-        model->visible = visible;
-    if (shadow)
-        shadow->visible = visible;
-    if (was)
-        fume.hide();
+    if (!isPlayer && race->window)
+        visible = inVisibleWindow(*race, segment) ? 1 : 0;
 }
 
 void Racer::turnWheel(int direction, float dt, float centring)
@@ -121,7 +126,7 @@ bool Racer::rideOnGround(float rideShare, float tolerance, float& gap)
     gap = rideY - motion.position.y;
     motion.falling = gap < -tolerance ? 1 : 0;
     shadowShift = gap < 0.0f ? 1.5f * gap : 0.0f;
-    if (visible)
+    if (drawn)
         placeShadow();
     if (!motion.falling)
         motion.position.y = rideY;
@@ -145,8 +150,9 @@ void Racer::placeShadow()
 
 void Racer::stepFume(float dt, float fastSpeed, float rise)
 {
-    fume.update(dt);
-    if (race->hasFume && !motion.falling && motion.speed > fastSpeed && model)
+    if (drawn)
+        fume.update(dt);
+    if (visible && race->hasFume && !motion.falling && motion.speed > fastSpeed && model)
         fume.emit(dt, motion.speed, model->matrix, width, height, length, rise);
 }
 

@@ -47,6 +47,10 @@ public:
     float speed() const { return motion.speed; }
     // The model and its shadow are shown (the camera's presets).
     void showModel();
+    // The model and its shadow drawn or hidden with the road under the racer
+    // (the page's drawn window of segments), its puffs hidden with them; a
+    // racer shown again has its shadow put under it at once.
+    void showDrawn(bool shown);
 
     uint8_t isPlayer;
     MotionBody motion;
@@ -57,7 +61,13 @@ public:
     float steerAngle = 0.0f;
     uint8_t autopilot = 0;
     uint8_t offTrack = 0;
-    uint8_t visible = 1; // rivals outside the visible window are hidden
+    // In the race's window of segments (two behind the player to the
+    // distance ahead): only there does a rival meet others, lean into its
+    // turns and puff, as the race has always been ridden.
+    uint8_t visible = 1;
+    // Drawn: its model and shadow shown, wheels, pose and puffs moved (the
+    // page's drawn window, which reaches back under the camera).
+    uint8_t drawn = 1;
     float rev = 0.0f;
     int segment = 0;
     Vector3 heading, trackDirection, point, previousPoint, nextPoint;
@@ -71,9 +81,9 @@ protected:
     virtual void followTrack() = 0;
 
     // The steps every racer begins its frame with: the speed damped by the
-    // factor, the revs falling, the body moved, the segment followed (a rival
-    // outside the visible window hidden with its shadow and puffs), its
-    // points, the autopilot once the race runs, the track, the body turned.
+    // factor, the revs falling, the body moved, the segment followed (and
+    // whether a rival is in the race's window), its points, the autopilot
+    // once the race runs, the track, the body turned.
     void moveOnTrack(float dt, float damping);
     // The steering wheel by the page's sensitivity, within 1.15 either way;
     // centring takes `centring` of the angle a second (snapped to 0 under
@@ -95,8 +105,10 @@ protected:
     bool rideOnGround(float rideShare, float tolerance, float& gap);
     // The shadow turned onto the ground with the model, just above it.
     void placeShadow();
-    // The puffs in the air move; on the ground above `fastSpeed`, on a track
-    // with fume, new ones leave both exhausts at `rise` of the height.
+    // The puffs in the air of a drawn racer move; one in the race's window
+    // on the ground above `fastSpeed`, on a track with fume, puffs from both
+    // exhausts at `rise` of the height (each puff draws from the random
+    // sequence that the collisions draw from too).
     void stepFume(float dt, float fastSpeed, float rise);
 
     // The shadow: a flat chip of w x h at the scale with the mask

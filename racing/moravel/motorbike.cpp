@@ -26,8 +26,13 @@ void Motorbike::update(float dt)
     moveOnTrack(dt, 0.15f);
     if (collisionTimer > 0.0f)
         collisionTimer = std::max(0.0f, collisionTimer - dt);
-    if (!visible)
-        return;
+    if (drawn)
+        turnWheelsAndPose(dt);
+    stepFume(dt, 0.5f * race->topSpeed, 0.1f);
+}
+
+void Motorbike::turnWheelsAndPose(float dt)
+{
     const float twoPi = 2.0f * 3.1415927f;
     wheelAngle = std::fmod(wheelAngle + (2.0f / wheelDiameter) * motion.speed * dt, twoPi);
     if (wheelAngle < 0.0f)
@@ -48,7 +53,6 @@ void Motorbike::update(float dt)
     }
     else if (pose != kPoseStill)
         setPose(kPoseStill);
-    stepFume(dt, 0.5f * race->topSpeed, 0.1f);
 }
 
 void Motorbike::followTrack()

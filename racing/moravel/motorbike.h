@@ -55,6 +55,11 @@ protected:
     void followTrack() override;
     // The drawn bike's wheels (spin and blur).
     virtual void onWheels(float /*dt*/) {}
+
+private:
+    // A drawn bike's wheels turn and blur with its speed, and the rider
+    // takes the pose of standing, riding or flying.
+    void turnWheelsAndPose(float dt);
 };
 
 } // namespace moravel

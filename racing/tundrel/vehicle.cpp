@@ -124,11 +124,12 @@ int Vehicle::wheelBlur() const
 void Vehicle::update(float dt)
 {
     moveOnTrack(dt, 0.12f);
-    if (!visible)
-        return;
-    spinWheels(dt);
-    if (wheelMaterial)
-        wheelMaterial->texture = wheelTextures[wheelBlur()];
+    if (drawn)
+    {
+        spinWheels(dt);
+        if (wheelMaterial)
+            wheelMaterial->texture = wheelTextures[wheelBlur()];
+    }
     stepFume(dt, 45.0f, -0.4f);
 }
 

@@ -1,8 +1,8 @@
 // race_frames.h -- a race page ridden frame by frame with every frame drawn
 // as the canvas draws it, and what the tests of both racing programs check
-// on each: the road reaching the page's bottom row, and the frame rate and
-// [DEMO] labels on every frame, showing the last period's figure, clear of
-// the HUD line and the buttons
+// on each: the road reaching the page's bottom row, no rival or board left
+// out that would show, and the frame rate and [DEMO] labels on every frame,
+// showing the last period's figure, clear of the HUD line and the buttons
 #pragma once
 
 #include "racing/framework/race_page.h"
@@ -12,13 +12,17 @@
 
 #include "engine/platform/back_buffer.h"
 #include "engine/platform/image.h"
+#include "engine/scene/3d/group3d.h"
+#include "engine/scene/3d/mesh.h"
 
 #include <os/windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,6 +55,17 @@ int rideDrawn(Fixture& race, std::vector<KeyEvent>& events, Decide decide, After
         }
     } frames{race.page, race.restartedWith, afterScenes, afterFrame};
     return rideRace(frames, events, decide, limitMs);
+}
+
+// The image's pixels as stored, row after row (without what pads a row).
+inline std::vector<uint8_t> bytesOfImage(const Image& image)
+{
+    std::vector<uint8_t> out;
+    const size_t row = size_t(image.width) * size_t(image.bytesPerPixel);
+    out.reserve(row * size_t(image.height));
+    for (int y = 0; y < image.height; ++y)
+        out.insert(out.end(), image.getPixelAddress(0, y), image.getPixelAddress(0, y) + row);
+    return out;
 }
 
 inline std::vector<uint32_t> pixelsOfImage(const Image& image)
@@ -122,6 +137,120 @@ inline void expectTheRoadToTheBottom(const ShortRoad& seen)
     EXPECT_TRUE(seen.bare.empty()) << seen.bare.size() << " of " << seen.checked
                                    << " frames show the background along the bottom row, the first "
                                    << seen.bare.front();
+}
+
+// Whether the road mesh draws segment k of the track's n: the faces of k
+// join its eight vertices to the next segment's, and the mesh draws the
+// vertex range [rangeStart, rangeEnd) (with start > end every vertex but
+// those of [end, start)).
+inline bool roadDrawsSegment(const Mesh& road, int k, int n)
+{
+    if (!road.rangeEnabled)
+        return true;
+    auto inside = [&](int i) {
+        return road.rangeStart > road.rangeEnd ? !(i >= road.rangeEnd && i < road.rangeStart)
+                                               : (i >= road.rangeStart && i < road.rangeEnd);
+    };
+    for (int v = 0; v < 16; ++v)
+        if (!inside((8 * k + v) % (8 * n)))
+            return false;
+    return true;
+}
+
+// What the frames of a race left out: the frames in which a rival or a
+// board that the page hid, standing on the road the page draws or on the
+// `margin` segments behind its end (behind the camera), would change a
+// pixel if drawn, and the largest share of the page it would change.
+struct LeftOut
+{
+    int endMs = -1; // when the race ended (-1: it did not)
+    int frames = 0;
+    std::vector<int> rivals, boards; // the frames' numbers
+    float largestShare = 0.0f;
+};
+
+template <class Fixture>
+LeftOut rideDrawingWhatWasLeftOut(Fixture& race, std::vector<KeyEvent>& events, int margin)
+{
+    LeftOut seen;
+    auto& page = *race.page;
+    const int n = page.track.segmentCount;
+    // The segments of the road drawn and those just behind its end, away
+    // from where the camera looks.
+    auto segmentsToDraw = [&] {
+        std::vector<bool> wanted(size_t(n), false);
+        for (int k = 0; k < n; ++k)
+            wanted[size_t(k)] = roadDrawsSegment(*page.trackMesh, k, n);
+        Vector3 ahead;
+        ahead.setDifference(page.player->nextPoint, page.player->point);
+        const Matrix4& view = page.camera->getViewMatrix();
+        const bool facingBack = ahead.x * view.m[8] + ahead.y * view.m[9] + ahead.z * view.m[10] <= 0.0f;
+        const int step = facingBack ? 1 : -1;
+        int k = page.player->segment;
+        for (int walked = 0; walked < n && wanted[size_t(k)]; ++walked)
+            k = ((k + step) % n + n) % n;
+        for (int more = 0; more < margin; ++more, k = ((k + step) % n + n) % n)
+            wanted[size_t(k)] = true;
+        return wanted;
+    };
+    auto check = [&](Image& image) {
+        const std::vector<bool> wanted = segmentsToDraw();
+        std::vector<Group3D*> rivals, boards;
+        for (const auto* racer : page.racers)
+            if (racer->model && !racer->model->visible && wanted[size_t(racer->segment)])
+                rivals.push_back(racer->model);
+        for (const auto& board : page.billboards)
+            if (!board.model->visible && wanted[size_t(board.segment)])
+                boards.push_back(board.model);
+        if (rivals.empty() && boards.empty())
+        {
+            ++seen.frames;
+            return;
+        }
+        const std::vector<uint8_t> shown = bytesOfImage(image);
+        // The pixels the models change, drawn with the frame.
+        auto changedBy = [&](const std::vector<Group3D*>& hidden) {
+            if (hidden.empty())
+                return 0;
+            for (Group3D* model : hidden)
+                model->visible = 1;
+            page.renderScenes();
+            for (Group3D* model : hidden)
+                model->visible = 0;
+            const std::vector<uint8_t> drawn = bytesOfImage(image);
+            const size_t bytes = size_t(image.bytesPerPixel);
+            int changed = 0;
+            for (size_t i = 0; i < drawn.size(); i += bytes)
+                changed += std::memcmp(&drawn[i], &shown[i], bytes) != 0;
+            seen.largestShare = std::max(seen.largestShare, float(changed) / float(image.width * image.height));
+            return changed;
+        };
+        const bool rivalShows = changedBy(rivals) > 0, boardShows = changedBy(boards) > 0;
+        if (rivalShows)
+            seen.rivals.push_back(seen.frames);
+        if (boardShows)
+            seen.boards.push_back(seen.frames);
+        if (rivalShows || boardShows)
+            page.renderScenes(); // the frame as the page drew it, for what it draws over it
+        ++seen.frames;
+    };
+    auto nothing = [](const Image&) {};
+    seen.endMs = rideDrawn(
+        race, events, [](int) {}, check, nothing);
+    return seen;
+}
+
+// The race finished, and in none of its frames would drawing a rival or a
+// board that was left out change a pixel.
+inline void expectNothingLeftOut(const LeftOut& seen)
+{
+    EXPECT_GT(seen.endMs, 0) << "the race did not finish";
+    EXPECT_GT(seen.frames, 1000);
+    EXPECT_TRUE(seen.rivals.empty()) << "in " << seen.rivals.size() << " of " << seen.frames
+                                     << " frames a rival left out would show, the first " << seen.rivals.front();
+    EXPECT_TRUE(seen.boards.empty()) << "in " << seen.boards.size() << " of " << seen.frames
+                                     << " frames a board left out would show, the first " << seen.boards.front();
+    EXPECT_EQ(seen.largestShare, 0.0f) << "of the page";
 }
 
 // A button of the page's GUI scene as a rectangle of the page (empty when

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace racing {
 namespace {
 
@@ -30,6 +32,31 @@ TEST(RaceRules, VisibleWindowWrapsAroundTheStart)
         EXPECT_TRUE(w.contains(s)) << s;
     for (int s : {30, 150, 288})
         EXPECT_FALSE(w.contains(s)) << s;
+}
+
+// The window drawn keeps its end segments where it wraps round the start
+// line, as where it does not, and leaves out no single segment.
+TEST(RaceRules, TheDrawnWindowKeepsItsEndsWhereItWraps)
+{
+    struct Case
+    {
+        int s;
+        bool back;
+        int behind;
+        std::vector<int> in, out;
+    };
+    for (const Case& c : {Case{290, false, 2, {288, 289, 299, 0, 30}, {287, 31, 150}},
+                          Case{5, true, 2, {265, 299, 0, 7}, {264, 8, 150}}, Case{100, false, 2, {98, 140}, {97, 141}},
+                          Case{100, false, 258, {0, 141, 299}, {}}, Case{100, false, 257, {140, 143, 299}, {141, 142}}})
+    {
+        SCOPED_TRACE(c.s);
+        VisibleWindow drawn{.keepsEnds = true};
+        drawn.update(c.s, c.back, 40, 300, c.behind);
+        for (int s : c.in)
+            EXPECT_TRUE(drawn.contains(s)) << s;
+        for (int s : c.out)
+            EXPECT_FALSE(drawn.contains(s)) << s;
+    }
 }
 
 TEST(RaceRules, LapsCountAtTheLastCheckpointOnly)

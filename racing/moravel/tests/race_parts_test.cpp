@@ -267,7 +267,8 @@ bool drawable(const Mesh& m, const Face& f)
 
 // The road's window, and only it, is drawn of the road and the walls: the
 // segments ahead and those behind (two, or more to reach the camera); around
-// the start line the window wraps.
+// the start line the window wraps and keeps its two end segments; a window
+// that would leave out one segment alone takes the whole track.
 TEST(RaceWindow, TheRoadAndWallsDrawTheSegmentsOfTheWindow)
 {
     RaceFixture race(false);
@@ -286,7 +287,8 @@ TEST(RaceWindow, TheRoadAndWallsDrawTheSegmentsOfTheWindow)
                    Case{5, true, 40, 2, 7, 265, true}, Case{297, false, 40, 2, 37, 295, true},
                    Case{250, false, 40, 2, 248, 290, false}, Case{100, false, 297, 2, 0, 299, false},
                    Case{100, false, 40, 7, 93, 140, false}, Case{3, false, 40, 7, 43, 296, true},
-                   Case{5, true, 40, 9, 14, 265, true}, Case{100, false, 40, 260, 0, 299, false}})
+                   Case{5, true, 40, 9, 14, 265, true}, Case{100, false, 40, 260, 0, 299, false},
+                   Case{100, false, 40, 258, 0, 299, false}, Case{150, false, 40, 257, 190, 193, true}})
     {
         SCOPED_TRACE(c.s);
         page.roadWindow.update(c.s, c.facingBack, c.ahead, n, c.behind);
@@ -307,10 +309,11 @@ TEST(RaceWindow, TheRoadAndWallsDrawTheSegmentsOfTheWindow)
     }
 }
 
-// How far behind the player the road reaches: to the first centre point
-// behind the camera's near plane, one more, at least two; looking back the
-// same forward of the player. A straight track along +z, a point every 5.
-TEST(RaceWindow, TheRoadBehindReachesTheCamera)
+// How many segments behind the player the page's window must reach: to the
+// first centre point behind the camera's near plane, one more, at least two;
+// looking back the same forward of the player. A straight track along +z, a
+// point every 5. (What the page draws with it: race_view's recorded races.)
+TEST(RaceWindow, SegmentsBehindCountedToTheFirstPointPastTheNearPlane)
 {
     std::vector<Vector3> points;
     for (int k = 0; k < 100; ++k)
@@ -336,6 +339,49 @@ TEST(RaceWindow, TheRoadBehindReachesTheCamera)
         EXPECT_EQ(racing::segmentsBehindToCamera(points.data(), 100, 50, c.facingBack, view, 10.0f), c.behind);
     }
     EXPECT_EQ(racing::segmentsBehindToCamera(nullptr, 0, 0, false, Matrix4{}, 10.0f), 2);
+}
+
+// A rival a few segments behind the player, in the window drawn (which
+// reaches back under the camera) but behind the race's two segments: its
+// model and shadow are drawn, the shadow put under it on the frame it shows
+// again, while it stays out of the race's window, where rivals meet others.
+// Past the window drawn it is hidden with its shadow and puffs.
+TEST(RaceWindow, ARivalBehindThePlayerIsDrawnWithItsShadow)
+{
+    RaceFixture race(false);
+    ASSERT_TRUE(race.prepare());
+    RaceCanvas& page = *race.page;
+    race.startLights();
+    page.setCameraPreset(0);
+    for (int i = 0; i < 60; ++i)
+        race.frame(1.0f / 30.0f);
+    const int n = page.track.segmentCount, s = page.player->segment;
+    DrawnBike& rival = page.bike(0);
+    auto placeAt = [&](int segment) {
+        rival.place(0.0f, segment);
+        race.frame(0.0f);
+        return rival.segment;
+    };
+    // Far ahead of the player, past the window drawn: hidden.
+    const int far = placeAt((s + n / 2) % n);
+    ASSERT_FALSE(page.roadWindow.contains(far));
+    EXPECT_EQ(rival.model->visible, 0);
+    EXPECT_EQ(rival.shadow->visible, 0);
+    EXPECT_EQ(rival.fume.visible(0) + rival.fume.visible(1), 0);
+    // The shadow left where it was while hidden.
+    rival.shadow->matrix.setTranslationXYZ(1.0e4f, 0.0f, 1.0e4f);
+    int beside = -1;
+    for (int back = 3; back < 10 && beside < 0; ++back)
+        if (page.roadWindow.contains((s - back + n) % n) && !page.window.contains((s - back + n) % n))
+            beside = (s - back + n) % n;
+    ASSERT_GE(beside, 0) << "the window drawn reaches no farther back than the race's";
+    ASSERT_EQ(placeAt(beside), beside);
+    EXPECT_EQ(rival.visible, 0); // out of the race's window: it meets no one
+    EXPECT_EQ(rival.model->visible, 1);
+    EXPECT_EQ(rival.shadow->visible, 1);
+    EXPECT_NEAR(rival.shadow->matrix.m[3], rival.motion.position.x, 1.0f);
+    EXPECT_NEAR(rival.shadow->matrix.m[11], rival.motion.position.z, 1.0f);
+    EXPECT_NEAR(rival.shadow->matrix.m[7], rival.groundHeight + 0.18f, 1e-3f);
 }
 
 TEST(RaceBoards, KindsByThePicturesShape)
@@ -450,10 +496,10 @@ TEST(RaceBoards, RunsAlongTheTrack)
             EXPECT_EQ(last[-1].segment, 0);
             EXPECT_EQ(last[0].segment, 4);
         }
-        // Boards outside the window are hidden once the player moves.
+        // Boards outside the window drawn are hidden once the player moves.
         page.updateVisibleWindow();
         for (const Billboard& b : page.billboards)
-            ASSERT_EQ(b.model->visible != 0, page.window.contains(b.segment)) << b.segment;
+            ASSERT_EQ(b.model->visible != 0, page.roadWindow.contains(b.segment)) << b.segment;
     }
 }
 
@@ -792,10 +838,11 @@ TEST(RaceCanvas, TheWrongWayLabelShowsOnThePeriod)
 }
 
 // The frame rate (when shown) and [DEMO] (in an exercise) are white texts in
-// the HUD font drawn on every frame, the rate the figure of the last
-// measuring window (summed once a window). At (28, 2) and (width - 56, 4)
-// they would lie on the HUD line and on EXIT: the rate stands below the HUD
-// line, [DEMO] below EXIT, exactly as drawn so by hand.
+// the HUD font that the page draws over every frame, the rate the figure of
+// the last measuring window (summed once a window). At (28, 2) and (width -
+// 56, 4) they would lie on the HUD line and on EXIT: the rate stands below
+// the HUD line, [DEMO] below EXIT. Each frame the page runs is compared with
+// the same frame's map and HUD line and the labels drawn so by hand.
 TEST(RaceHud, TheFrameRateAndDemoLabelsOnEveryFrame)
 {
     RaceFixture race(true);
@@ -805,11 +852,22 @@ TEST(RaceHud, TheFrameRateAndDemoLabelsOnEveryFrame)
     page.showFrameRate = true;
     const racing::Sprite* exit = page.guiScene->findChild(u"btnExitRacing");
     ASSERT_NE(exit, nullptr);
+    ASSERT_NE(page.trackMap, nullptr);
     Image& screen = *race.screen();
     HDC dc = page.backBufferDC();
     const int w = page.getClientWidth();
+    // A frame of the page, its step and what it draws over the scenes, on a
+    // grey page.
+    auto frameDrawn = [&] {
+        screen.drawRect(0x808080, 0, 0, screen.width, screen.height, true);
+        race.frame(0.03f);
+        return pixelsOf(screen);
+    };
+    // What the page drew besides the labels, then the labels by hand.
     auto byHand = [&](const char16_t* rate, int rateTop, int demoTop) {
         screen.drawRect(0x808080, 0, 0, screen.width, screen.height, true);
+        page.trackMap->draw(dc);
+        page.drawHud(dc);
         HGDIOBJ old = SelectObject(dc, page.hudFont);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(255, 255, 255));
@@ -817,11 +875,6 @@ TEST(RaceHud, TheFrameRateAndDemoLabelsOnEveryFrame)
             ExtTextOutW(dc, 28, rateTop, 0, nullptr, rate, UINT(std::char_traits<char16_t>::length(rate)), nullptr);
         ExtTextOutW(dc, w - 56, demoTop, 0, nullptr, u"[DEMO]", 6, nullptr);
         SelectObject(dc, old);
-        return pixelsOf(screen);
-    };
-    auto labels = [&] {
-        screen.drawRect(0x808080, 0, 0, screen.width, screen.height, true);
-        page.drawFrameRate(dc);
         return pixelsOf(screen);
     };
     SIZE cell{};
@@ -833,7 +886,8 @@ TEST(RaceHud, TheFrameRateAndDemoLabelsOnEveryFrame)
 
     // Before any window has closed with a figure: [DEMO] alone.
     page.frameRateShown = -1.0f;
-    EXPECT_EQ(labels(), byHand(nullptr, 0, belowExit));
+    std::vector<uint32_t> drawn = frameDrawn();
+    EXPECT_EQ(drawn, byHand(nullptr, 0, belowExit));
     // A window closes at 47.6 frames a second: summed once, then shown on
     // every frame until the next closes.
     const int count = page.frameRateCount;
@@ -842,16 +896,16 @@ TEST(RaceHud, TheFrameRateAndDemoLabelsOnEveryFrame)
     page.onPeriod(2.0f);
     EXPECT_EQ(page.frameRateCount, count + 1);
     EXPECT_FLOAT_EQ(page.frameRateSum, sum + 47.6f);
-    const std::vector<uint32_t> expected = byHand(u"47.6", belowHud, belowExit);
     for (int frame = 0; frame < 3; ++frame)
     {
-        EXPECT_EQ(labels(), expected) << frame;
-        race.frame(0.03f);
+        drawn = frameDrawn();
+        EXPECT_EQ(drawn, byHand(u"47.6", belowHud, belowExit)) << frame;
     }
     EXPECT_EQ(page.frameRateCount, count + 1);
     // Off, the rate goes and [DEMO] stays.
     page.showFrameRate = false;
-    EXPECT_EQ(labels(), byHand(nullptr, 0, belowExit));
+    drawn = frameDrawn();
+    EXPECT_EQ(drawn, byHand(nullptr, 0, belowExit));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // race_view_test.cpp -- what the race page shows in every frame of a race:
-// the road reaching the page's bottom row through the recorded superbike
-// and motocross races, and the frame rate and [DEMO] labels on every frame
-// of an exercise, clear of the HUD line and the buttons.
+// the road reaching the page's bottom row and no rival or board left out
+// through the recorded superbike and motocross races, and the frame rate and
+// [DEMO] labels on every frame of an exercise, clear of the HUD line and the
+// buttons.
 #include "racing/moravel/tests/race_fixture.h"
 
 #include "racing/framework/testing/race_frames.h"
@@ -29,24 +30,40 @@ struct RecordedRace
 class RecordedRaces : public testing::TestWithParam<RecordedRace>
 {};
 
+// The race set up as its program sets it up, and its script's key events.
+bool prepareRecorded(RaceFixture& race, const RecordedRace& c, std::vector<KeyEvent>& events)
+{
+    events = racing_test::scriptFileEvents(os::testing::source_root() + "/" + c.script);
+    if (events.empty())
+        return false;
+    if (c.mode == 1)
+        return race.prepareCross();
+    os_srand(0); // as the program seeds it
+    return race.prepare();
+}
+
 // Every frame of the race ridden by its script, drawn as the program draws
 // it: from the camera's first frame over the road on, the page's bottom row
 // is never mostly background (the road ends short of it when the road
 // behind the player stops before the camera).
 TEST_P(RecordedRaces, TheRoadReachesTheBottomRowInEveryFrame)
 {
-    const RecordedRace& c = GetParam();
-    std::vector<KeyEvent> events = racing_test::scriptFileEvents(os::testing::source_root() + "/" + c.script);
-    ASSERT_FALSE(events.empty()) << "no key script";
-    RaceFixture race(false, c.mode);
-    if (c.mode == 1)
-        ASSERT_TRUE(race.prepareCross());
-    else
-    {
-        os_srand(0); // as the program seeds it
-        ASSERT_TRUE(race.prepare());
-    }
+    RaceFixture race(false, GetParam().mode);
+    std::vector<KeyEvent> events;
+    ASSERT_TRUE(prepareRecorded(race, GetParam(), events));
     racing_test::expectTheRoadToTheBottom(racing_test::rideCheckingTheRoad(race, events));
+}
+
+// Every frame of the race ridden by its script: no rival and no board that
+// the page hid, on the road it draws or on the 30 segments behind that,
+// would change a pixel if it were drawn (a rival riding beside the player, a
+// board beside the camera where the window wraps round the start line).
+TEST_P(RecordedRaces, NoRivalOrBoardLeftOutOfAFrame)
+{
+    RaceFixture race(false, GetParam().mode);
+    std::vector<KeyEvent> events;
+    ASSERT_TRUE(prepareRecorded(race, GetParam(), events));
+    racing_test::expectNothingLeftOut(racing_test::rideDrawingWhatWasLeftOut(race, events, 30));
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, RecordedRaces,

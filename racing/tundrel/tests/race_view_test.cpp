@@ -1,7 +1,8 @@
 // race_view_test.cpp -- what the car race page shows in every frame: the
-// road reaching the page's bottom row through the recorded race of the
-// storage card's wagon, and the frame rate and [DEMO] labels on every frame
-// of an exercise, clear of the HUD line and EXIT.
+// road reaching the page's bottom row and no rival or board left out through
+// the recorded race of the storage card's wagon, and the frame rate and
+// [DEMO] labels on every frame of an exercise, clear of the HUD line and
+// EXIT.
 #include "racing/tundrel/tests/race_fixture.h"
 
 #include "racing/framework/testing/race_frames.h"
@@ -17,19 +18,36 @@ namespace {
 
 using namespace race_test;
 
+// The race of the program's walk, set up as the program sets it up, and the
+// key events of tests/two_laps.script.
+bool prepareRecorded(RaceFixture& race, std::vector<racing_test::KeyEvent>& events)
+{
+    events = racing_test::scriptFileEvents(os::testing::source_root() + "/racing/tundrel/tests/two_laps.script");
+    os_srand(kProgramSeed);
+    return !events.empty() && prepareCardRace(race);
+}
+
 // Every frame of the race ridden by tests/two_laps.script, drawn as the
 // program draws it: from the camera's first frame over the road on, the
 // page's bottom row is never mostly background (the road ends short of it
 // when the road behind the car stops before the camera).
 TEST(CarRaceView, TheRoadReachesTheBottomRowInEveryFrame)
 {
-    std::vector<racing_test::KeyEvent> events = racing_test::scriptFileEvents(os::testing::source_root() +
-                                                                              "/racing/tundrel/tests/two_laps.script");
-    ASSERT_FALSE(events.empty()) << "no key script";
     RaceFixture race(false);
-    os_srand(kProgramSeed);
-    ASSERT_TRUE(prepareCardRace(race));
+    std::vector<racing_test::KeyEvent> events;
+    ASSERT_TRUE(prepareRecorded(race, events));
     racing_test::expectTheRoadToTheBottom(racing_test::rideCheckingTheRoad(race, events));
+}
+
+// Every frame of that race: no rival and no board that the page hid, on the
+// road it draws or on the 30 segments behind that, would change a pixel if
+// it were drawn (a board filling half the page beside the camera).
+TEST(CarRaceView, NoRivalOrBoardLeftOutOfAFrame)
+{
+    RaceFixture race(false);
+    std::vector<racing_test::KeyEvent> events;
+    ASSERT_TRUE(prepareRecorded(race, events));
+    racing_test::expectNothingLeftOut(racing_test::rideDrawingWhatWasLeftOut(race, events, 30));
 }
 
 // Every frame of ten seconds of an exercise with the frame rate shown, from
