@@ -3,12 +3,14 @@
 #include <os/wstring.h>
 
 #include "os/testing/kernel.h"
+#include "os/testing/program_run.h"
 #include "os/kernel/registry_store.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -572,6 +574,88 @@ TEST(Registry, ValuesUnderADamagedKeyLineGoWithIt)
         EXPECT_EQ(value_names(now, kZeta), (std::vector<std::string>{"Name", "Count"}));
         EXPECT_EQ(value_names(now, kAlpha), (std::vector<std::string>{"Owner", "Level"}));
     }
+}
+
+std::string saved_registry(const std::string& name)
+{
+    std::ifstream in(os::testing::source_root() + "/os/kernel/tests/saved/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string text_bytes(const std::u16string& text)
+{
+    return text_value(u"", text).data;
+}
+
+// Registry files as the last build left them: the device tree's after the
+// city game ran (its progress, the car game's libraries), the desktop tree's
+// after the installer ran, and names and data that need escapes. Each reads
+// whole, every value as it was written, and writes back byte for byte.
+TEST(RegistryFile, FilesSavedByTheLastBuildReadTheSame)
+{
+    std::string every_byte;
+    for (int i = 0; i < 256; i++)
+        every_byte += char(i);
+    const char16_t odd[] = u"Software\\[Odd] 100%\\Name \u00E9\u4E2D \"q\"";
+    const struct
+    {
+        const char* file;
+        HKEY hive;
+        const char16_t* key;
+        std::u16string name;
+        DWORD type;
+        std::string data;
+    } values[] = {
+        {"games.registry", HKEY_CURRENT_USER, u"Software\\Lumetra\\Ravenor", u"stage", REG_DWORD,
+         std::string("\x01\x00\x00\x00", 4)},
+        {"games.registry", HKEY_LOCAL_MACHINE, u"SOFTWARE\\BrevikSoft\\VehicleLibrary\\Vasko-Tundrel", u"Rally Pack",
+         REG_SZ, text_bytes(u"\\Storage Card\\Rally Pack")},
+        {"games.registry", HKEY_LOCAL_MACHINE, u"SOFTWARE\\BrevikSoft\\VehicleLibrary\\Vasko-Tundrel", u"Classic Pack",
+         REG_SZ, text_bytes(u"\\Program Files\\Classic Pack")},
+        {"installer.registry", HKEY_LOCAL_MACHINE,
+         u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\CEAPPMGR.EXE", u"", REG_SZ,
+         text_bytes(u"\\Program Files\\Microsoft ActiveSync\\CEAPPMGR.EXE")},
+        {"installer.registry", HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Game",
+         u"DisplayName", REG_SZ, text_bytes(u"Game")},
+        {"installer.registry", HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Game",
+         u"UninstallString", REG_SZ,
+         text_bytes(u"\"\\Program Files\\Microsoft ActiveSync\\Game\\Uninstall.exe\" Game")},
+        {"escapes.registry", HKEY_CURRENT_USER, odd, u"", REG_SZ, text_bytes(u"default")},
+        {"escapes.registry", HKEY_CURRENT_USER, odd, u"a", REG_BINARY, std::string("\x00\xff", 2)},
+        {"escapes.registry", HKEY_CURRENT_USER, odd, u"empty", REG_BINARY, ""},
+        {"escapes.registry", HKEY_CURRENT_USER, odd, u"every byte", REG_BINARY, every_byte},
+        {"escapes.registry", HKEY_CURRENT_USER, odd, u"type 4294967295", 0xFFFFFFFFu, "\xff\xff\xff\xff"},
+        {"escapes.registry", HKEY_CURRENT_USER, odd, u"tab\tand line\nend [x] %", REG_SZ, text_bytes(u"x")},
+        {"escapes.registry", HKEY_USERS, u"Default", u"One", REG_DWORD, std::string("\x01\x00\x00\x00", 4)},
+    };
+    for (const char* file : {"games.registry", "installer.registry", "escapes.registry"})
+    {
+        const std::string text = saved_registry(file);
+        const os::registry::Store store = os::registry::parse(text);
+        EXPECT_FALSE(store.damaged || store.unreadable) << file;
+        EXPECT_EQ(os::registry::serialize(store), text) << file;
+    }
+    for (const auto& v : values)
+    {
+        SCOPED_TRACE(std::string(v.file) + ": " + os::to_latin1(v.name));
+        const std::string text = saved_registry(v.file);
+        os::testing::put("registry", text);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(v.hive, v.key, 0, KEY_READ, &key), ERROR_SUCCESS) << os::to_latin1(v.key);
+        DWORD type = 0;
+        std::string data(1024, '?');
+        DWORD size = DWORD(data.size());
+        EXPECT_EQ(RegQueryValueExW(key, v.name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size),
+                  ERROR_SUCCESS);
+        data.resize(size);
+        EXPECT_EQ(type, v.type);
+        EXPECT_EQ(data, v.data);
+        RegCloseKey(key);
+        EXPECT_EQ(os::testing::get("registry"), text) << "read, not written";
+        EXPECT_FALSE(os::registry::notice_waiting());
+    }
+    EXPECT_FALSE(fs::exists(os::testing::host("registry.damaged")));
 }
 
 TEST(RegistryFile, DamagedLines)
