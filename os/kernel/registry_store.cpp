@@ -17,6 +17,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <sys/file.h>
 #include <unistd.h>
 #include <utility>
@@ -445,6 +446,7 @@ Store parse(const std::string& bytes)
     std::string line;
     bool first = true;
     bool header = false;
+    bool header_cut = false; // the header's start: a line end was hit in it
     Reading reading;
     while (std::getline(in, line))
     {
@@ -456,9 +458,13 @@ Store parse(const std::string& bytes)
             // the keys after it are still read.
             first = false;
             header = line == kMagic;
+            header_cut = !header && std::string_view(kMagic).starts_with(line);
             store.damaged = !header;
             continue;
         }
+        // The rest of a header cut in two held nothing else.
+        if (std::exchange(header_cut, false) && !line.empty() && std::string_view(kMagic).ends_with(line))
+            continue;
         if (!parse_line(store, line, reading))
             store.damaged = true;
     }

@@ -694,9 +694,9 @@ TEST(RegistryFile, FilesSavedByTheLastBuildReadTheSame)
 // One byte hit anywhere in the files the last build saved: a NUL or a line
 // end over any byte of a line, or a NUL over its line end, which runs it into
 // the next line. Exactly what the hit lines held is lost (a value line its
-// value, a key line all its key's values), counted apart as values that could
-// not be read and values whose key could not be read; every other value stays
-// under its own key.
+// value, a key line all its key's values, the header nothing), counted apart
+// as values that could not be read and values whose key could not be read;
+// every other value stays under its own key.
 TEST(RegistryFile, OneHitByteLosesWhatItsLinesHeld)
 {
     for (const char* name : {"games.registry", "installer.registry", "escapes.registry"})
@@ -705,8 +705,8 @@ TEST(RegistryFile, OneHitByteLosesWhatItsLinesHeld)
         const std::string text = saved_registry(name);
         const os::registry::Store whole = os::registry::parse(text);
         ASSERT_EQ(os::registry::serialize(whole), text);
-        // The body's lines in the order the file has them, each with its key
-        // and, for a value line, its value.
+        // The lines in the order the file has them, each with its key (none
+        // for the header) and, for a value line, its value.
         struct Line
         {
             size_t at;
@@ -714,7 +714,7 @@ TEST(RegistryFile, OneHitByteLosesWhatItsLinesHeld)
             const os::registry::Key* key;
             const os::registry::Value* value;
         };
-        std::vector<Line> lines;
+        std::vector<Line> lines = {{0, text.find('\n'), nullptr, nullptr}};
         size_t at = text.find('\n') + 1;
         size_t values = 0;
         for (const auto& [folded, key] : whole.keys)
