@@ -18,16 +18,21 @@
 // UTF-16 unit). The default value has the empty name "". Keys are written in
 // order of their folded path, values in creation order.
 // Reading is forgiving: a line that cannot be read is skipped, the rest
-// loads. A damaged line may have been a key line, so the values after it, up
-// to the next key line that reads, are skipped with it (they are never put
-// under the key before); only a line that still begins as a value line keeps
-// its key's later values. A damaged header is skipped the same way; a file
+// loads, and it loses what it held and no more. A value line with one byte
+// hit, cut in two by a line end, or run into the next value line loses its
+// value; its key keeps the values after it. A damaged line that may have been
+// a key line (a '[' at its start or a ']' at its end, or nothing left to tell
+// what it was) leaves the values after it, up to the next key line that
+// reads, without a key: they are skipped with it and never put under the key
+// before. A damaged header is skipped the same way; a file
 // without the header and without a key that reads is taken as empty. In
 // both cases the first call to meet the file moves it aside as
 // "registry.damaged" (never over an earlier one) and leaves the user a
 // notice in device paths, which the window manager shows in a box once the
-// program has a window; what could be read becomes the registry, so nothing
-// is lost unseen and the damage is reported once.
+// program has a window and which counts the values lost (those in lines that
+// could not be read, and apart from them those whose key line could not be);
+// what could be read becomes the registry, so nothing is lost unseen and the
+// damage is reported once.
 #include <os/registry.h>
 
 #include "os/kernel/handle.h"

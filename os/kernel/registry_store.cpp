@@ -6,7 +6,10 @@
 #include <os/file.h>
 #include <os/wstring.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +17,10 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 namespace os::registry {
 
@@ -161,40 +166,168 @@ bool parse_value(const std::string& line, Value* value)
     return true;
 }
 
-// One line of the body; false when it cannot be read. `current` is the key
-// the values that follow belong to, or null when that is not known: before
-// the first key line, and after a line that cannot be read, unless that line
-// still begins as a value line (only its bytes were hit). Any other damaged
-// line may have been a key line, so the values after it, up to the next key
-// line that reads, are dropped with it (counted in lost_values) and never put
-// under the key before.
-bool parse_line(Store& store, const std::string& line, Key** current)
+// The shape of value lines, "name"=type,length:hex, as states of a reader
+// that takes a line one byte at a time; a set of states is a mask of bits.
+// It tells what a line that cannot be read still shows of what it held.
+enum ValueState : unsigned
 {
+    kOpen,    // before the opening quote
+    kName,    // in the name
+    kEscape1, // the four hex digits after a '%' in the name
+    kEscape2,
+    kEscape3,
+    kEscape4,
+    kClose,       // after the closing quote, before the '='
+    kType,        // after the '=', before the type's first digit
+    kTypeDigits,  // in the type
+    kCount,       // after the ',', before the count's first digit
+    kCountDigits, // in the count
+    kBytes,       // after the ':', in the hex bytes: a value line may end here
+    kValueStates
+};
+
+constexpr unsigned state_bit(unsigned state)
+{
+    return 1u << state;
+}
+
+constexpr unsigned kEveryState = state_bit(kValueStates) - 1;
+
+// The states a set of states goes to on the byte c.
+unsigned value_step(unsigned from, unsigned char c)
+{
+    const bool digit = c >= '0' && c <= '9';
+    const bool hex = hex_digit(char(c)) >= 0;
+    unsigned to = 0;
+    if ((from & state_bit(kOpen)) && c == '"')
+        to |= state_bit(kName);
+    if (from & state_bit(kName))
+        to |= c == '"' ? state_bit(kClose) : c == '%' ? state_bit(kEscape1) : plain(c) ? state_bit(kName) : 0;
+    if (hex)
+        to |= (from & (state_bit(kEscape1) | state_bit(kEscape2) | state_bit(kEscape3))) << 1 |
+              ((from & state_bit(kEscape4)) ? state_bit(kName) : 0) | (from & state_bit(kBytes));
+    if ((from & state_bit(kClose)) && c == '=')
+        to |= state_bit(kType);
+    if (digit && (from & (state_bit(kType) | state_bit(kTypeDigits))))
+        to |= state_bit(kTypeDigits);
+    if (c == ',' && (from & state_bit(kTypeDigits)))
+        to |= state_bit(kCount);
+    if (digit && (from & (state_bit(kCount) | state_bit(kCountDigits))))
+        to |= state_bit(kCountDigits);
+    if (c == ':' && (from & state_bit(kCountDigits)))
+        to |= state_bit(kBytes);
+    return to;
+}
+
+// The states one state goes to on a byte that was hit: whatever byte the
+// state wanted, or a line end hit at the end of a value line (two lines run
+// together).
+unsigned value_hit(unsigned state)
+{
+    static const std::array<unsigned, kValueStates> kTo = [] {
+        std::array<unsigned, kValueStates> to{};
+        for (unsigned from = 0; from < kValueStates; from++)
+            for (char wanted : {'"', '%', '=', ',', ':', '0', 'g'})
+                to[from] |= value_step(state_bit(from), static_cast<unsigned char>(wanted));
+        to[kBytes] |= state_bit(kOpen);
+        return to;
+    }();
+    return kTo[state];
+}
+
+// What a line that cannot be read still shows of what it held.
+struct Remains
+{
+    bool key = false;  // it may have been a key line, or have held one
+    bool cut = false;  // it begins a value line cut short: the rest may be the next line
+    size_t values = 0; // the values it held, as far as it shows
+};
+
+Remains remains_of(const std::string& line, bool after_cut)
+{
+    // Every value line holds one "= and nothing else writes it (a name
+    // writes its quotes escaped, and the bytes are hex).
+    size_t marks = 0;
+    for (size_t at = line.find("\"="); at != std::string::npos; at = line.find("\"=", at + 2))
+        marks++;
+    const size_t values = std::max<size_t>(marks, 1);
+    // A key line's bracket at either end: it was a key line, or ran into one.
+    if (line.front() == '[' || line.back() == ']')
+        return {true, false, marks};
+    // Read as the start of a value line (clean, one state at most), as value
+    // lines with one byte hit (hit), and as the end of a value line (rest).
+    unsigned clean = state_bit(kOpen);
+    unsigned hit = 0;
+    unsigned rest = after_cut ? kEveryState : 0;
+    for (size_t i = 0; i < line.size() && (clean | hit | rest); i++)
+    {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        hit = value_step(hit, c) | (clean ? value_hit(unsigned(std::countr_zero(clean))) : 0);
+        clean = value_step(clean, c);
+        rest = value_step(rest, c);
+    }
+    // The rest of the value line that the line before began, after a line
+    // end that was hit; that line counted the value.
+    if (rest & state_bit(kBytes))
+        return {false, false, 0};
+    // The start of a value line cut short, by a line end or a count that
+    // was hit.
+    if (clean)
+        return {false, true, values};
+    Value value;
+    size_t length = 0;
+    if ((hit & state_bit(kBytes)) || parse_value_head(line, &value, &length) != std::string::npos)
+        return {false, false, values};
+    // Hex digits alone: bytes of a value whose line was cut before them.
+    if (line.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+        return {false, false, 0};
+    // Nothing tells what the line held: it may have been a key line.
+    return {true, false, values};
+}
+
+// Where the reading of the file's body stands.
+struct Reading
+{
+    Key* current = nullptr; // the key the values that follow belong to; null when it is not known
+    bool cut = false;       // the line before began a value line that was cut short
+};
+
+// One line of the body; false when it cannot be read. A line that cannot be
+// read loses what it held and no more, as far as it shows: a value line
+// with a byte hit, cut by a line end, or run into the next value line
+// leaves its key to the values after it. A line that may have been a key
+// line (a bracket at either end, or nothing left to tell) leaves the values
+// after it, up to the next key line that reads, without a key: they are
+// dropped (counted in keyless_values) and never put under the key before.
+bool parse_line(Store& store, const std::string& line, Reading& reading)
+{
+    const bool after_cut = std::exchange(reading.cut, false);
     if (line.empty())
         return true;
     if (line.front() == '[' && line.back() == ']' && line.size() > 2)
     {
         std::u16string path;
-        *current = nullptr;
-        if (!unescape(line.substr(1, line.size() - 2), &path) || !valid_key_path(path))
-            return false;
-        *current = &ensure_key(store, path);
-        return true;
-    }
-    Value value;
-    if (parse_value(line, &value))
-    {
-        if (!*current)
+        if (unescape(line.substr(1, line.size() - 2), &path) && valid_key_path(path))
         {
-            store.lost_values++;
+            reading.current = &ensure_key(store, path);
+            return true;
+        }
+    }
+    else if (Value value; parse_value(line, &value))
+    {
+        if (!reading.current)
+        {
+            store.keyless_values++;
             return false;
         }
-        set_value(**current, std::move(value));
+        set_value(*reading.current, std::move(value));
         return true;
     }
-    size_t length = 0;
-    if (parse_value_head(line, &value, &length) == std::string::npos)
-        *current = nullptr;
+    const Remains remains = remains_of(line, after_cut);
+    store.unread_values += remains.values;
+    reading.cut = remains.cut;
+    if (remains.key)
+        reading.current = nullptr;
     return false;
 }
 
@@ -313,7 +446,8 @@ Store parse(const std::string& bytes)
     std::string line;
     bool first = true;
     bool header = false;
-    Key* current = nullptr;
+    bool header_cut = false; // the header's start: a line end was hit in it
+    Reading reading;
     while (std::getline(in, line))
     {
         if (!line.empty() && line.back() == '\r')
@@ -324,10 +458,14 @@ Store parse(const std::string& bytes)
             // the keys after it are still read.
             first = false;
             header = line == kMagic;
+            header_cut = !header && std::string_view(kMagic).starts_with(line);
             store.damaged = !header;
             continue;
         }
-        if (!parse_line(store, line, &current))
+        // The rest of a header cut in two held nothing else.
+        if (std::exchange(header_cut, false) && !line.empty() && std::string_view(kMagic).ends_with(line))
+            continue;
+        if (!parse_line(store, line, reading))
             store.damaged = true;
     }
     // Every file written has its header: one without it and without a key
@@ -369,6 +507,26 @@ void leave_notice(const std::u16string& text)
     g_notice_waiting = true;
 }
 
+// "a value that could not be read and 3 values whose key could not be read
+// are lost": what reading the file lost, in the user's notice.
+std::u16string lost_values(const Store& store)
+{
+    std::u16string said;
+    size_t total = 0;
+    for (const auto& [count, which] : {std::pair{store.unread_values, u"that could not be read"},
+                                       std::pair{store.keyless_values, u"whose key could not be read"}})
+    {
+        if (count == 0)
+            continue;
+        if (!said.empty())
+            said += u" and ";
+        said += count == 1 ? std::u16string(u"a value ") : os::format(u"%d values ", int(count));
+        said += which;
+        total += count;
+    }
+    return said + (total == 1 ? u" is lost" : u" are lost");
+}
+
 // A damaged registry file loaded into `store` (under the exclusive lock) is
 // moved aside as "registry.damaged" (never over an earlier one) and what
 // could be read of it becomes the registry; the user is told. False when the
@@ -390,17 +548,14 @@ bool set_aside(Store& store)
     std::u16string kept = u"; the entries that could be read are kept.";
     if (store.unreadable)
         kept = u"; the registry starts empty.";
-    else if (store.lost_values == 1)
-        kept = u"; the entries that could be read are kept, but a value whose key could not be read is lost.";
-    else if (store.lost_values > 1)
-        kept = os::format(u"; the entries that could be read are kept, but %d values whose key could not be read are "
-                          u"lost.",
-                          int(store.lost_values));
+    else if (store.unread_values || store.keyless_values)
+        kept = u"; the entries that could be read are kept, but " + lost_values(store) + u".";
     leave_notice(std::u16string(kRegistryFile) + u" was damaged (" + what + u") and has been set aside as " + aside +
                  kept);
     store.damaged = false;
     store.unreadable = false;
-    store.lost_values = 0;
+    store.unread_values = 0;
+    store.keyless_values = 0;
     if (!store.keys.empty())
     {
         std::string text = serialize(store);

@@ -31,7 +31,8 @@ struct Store
     std::map<std::u16string, Key> keys;
     bool damaged = false;    // some lines of the file could not be read
     bool unreadable = false; // nothing of the file could be read
-    size_t lost_values = 0;  // values dropped because their key line could not be read
+    size_t unread_values = 0;  // values in lines that could not be read, as far as the lines show
+    size_t keyless_values = 0; // values that read but were dropped: their key line could not be read
 };
 
 std::u16string fold(const std::u16string& text);
@@ -43,7 +44,8 @@ Key& ensure_key(Store& store, const std::u16string& path);
 void set_value(Key& key, Value value);
 
 // The text form of the store, and back. parse never fails: what it cannot
-// read it skips, and tells so through damaged / unreadable.
+// read it skips, and tells so through damaged / unreadable and the counts of
+// values lost.
 std::string serialize(const Store& store);
 Store parse(const std::string& bytes);
 

@@ -153,7 +153,8 @@ TEST_F(Programs, DamagedRegistryIsToldOnceInABox)
     std::ifstream in(root_ + "/stderr.txt");
     const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string told = "message box \"Warning\": \\registry was damaged (some of its entries could not be read) "
-                             "and has been set aside as \\registry.damaged; the entries that could be read are kept.";
+                             "and has been set aside as \\registry.damaged; the entries that could be read are kept, "
+                             "but a value that could not be read is lost.";
     size_t at = errors.find(told);
     EXPECT_NE(at, std::string::npos) << errors;
     EXPECT_EQ(errors.find("registry was damaged", at + told.size()), std::string::npos) << "told once: " << errors;

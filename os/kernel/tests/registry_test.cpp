@@ -3,12 +3,16 @@
 #include <os/wstring.h>
 
 #include "os/testing/kernel.h"
+#include "os/testing/program_run.h"
 #include "os/kernel/registry_store.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -478,72 +482,101 @@ std::vector<std::string> value_names(const os::registry::Store& store, const std
 
 } // namespace
 
-// Bytes written over the registry file: what can be read stays under the
-// key it was written under. A value whose key line is gone goes with that
-// key (the notice says so); it is never taken for a value of the key before.
-TEST(Registry, ValuesUnderADamagedKeyLineGoWithIt)
+// Bytes written over the registry file. A line that cannot be read loses
+// what it held and no more: a value line hit in one byte loses that value,
+// and its key keeps the values after it. A key line that cannot be read
+// takes its values with it (the notice counts them apart); they are never
+// taken for values of the key before. So does damage that leaves nothing to
+// tell what a line held, which may have been a key line.
+TEST(Registry, ADamagedLineLosesWhatItHeldAndNoValueChangesKey)
 {
     const os::registry::Store original = car_registry();
     const std::string text = os::registry::serialize(original);
     const std::string tundrel_line = "[" + os::to_latin1(kTundrel) + "]";
-    const std::string zeta_line = "[" + os::to_latin1(kZeta) + "]";
-    const std::string rally_line = "\"Rally Pack\"=";
-    ASSERT_NE(text.find(rally_line), std::string::npos);
-    ASSERT_NE(text.find(tundrel_line), std::string::npos);
-    ASSERT_LT(text.find(rally_line) + 200, text.find(zeta_line)) << "the bytes stop short of the next key";
+    const size_t key_at = text.find(tundrel_line + "\n\"Rally Pack\"=");
+    const size_t rally_at = text.find("\"Rally Pack\"=");
+    const size_t classic_at = text.find("\"Classic Pack\"=1,56:");
+    const size_t desert_at = text.find("\"Desert Pack\"=");
+    const size_t zeta_at = text.find("[" + os::to_latin1(kZeta) + "]");
     const size_t alpha_at = text.find("[" + os::to_latin1(kAlpha) + "]");
-    ASSERT_NE(alpha_at, std::string::npos);
-    std::vector<std::string> all_tundrel = {"Rally Pack", "Classic Pack", "Desert Pack"};
+    ASSERT_TRUE(key_at != std::string::npos && classic_at != std::string::npos && alpha_at != std::string::npos);
+    ASSERT_TRUE(rally_at < classic_at && classic_at < desert_at && desert_at < zeta_at);
+    ASSERT_LT(key_at + 200, zeta_at) << "the random bytes stop short of the next key";
+    const size_t classic_end = desert_at - 1; // its line end
+    std::string random(200, '\0');
+    std::mt19937 rng(2026);
+    for (char& byte : random)
+        byte = char(rng() & 0xFF);
+
+    const std::vector<std::string> all_tundrel = {"Rally Pack", "Classic Pack", "Desert Pack"};
+    const std::vector<std::string> but_classic = {"Rally Pack", "Desert Pack"};
+    const std::string kept = "; the entries that could be read are kept.";
+    const std::string one_value =
+        "; the entries that could be read are kept, but a value that could not be read is lost.";
+    const std::string keyless =
+        "; the entries that could be read are kept, but 3 values whose key could not be read are "
+        "lost.";
+    const std::string wide = "; the entries that could be read are kept, but 2 values that could not be read and a "
+                             "value whose key could not be read are lost.";
     const struct
     {
         const char* what;
-        size_t at;                        // where the bytes go
-        size_t count;                     // how many
-        bool random;                      // random bytes (fixed seed), else 'Z'
-        std::string tail;                 // the file cut there instead (count 0)
+        size_t at;                        // where the bytes go (at the end: added)
+        std::string bytes;                // what is written there
         std::vector<std::string> tundrel; // the game's libraries left
-        const char* said;                 // in the notice
+        std::string said;                 // the notice, after the name the file was set aside as
     } cases[] = {
-        {"200 random bytes over the libraries' key line",
-         text.find(tundrel_line),
-         200,
-         true,
-         "",
+        // One byte of the middle library's line.
+        {"its opening quote", classic_at, "Z", but_classic, one_value},
+        {"a NUL in its name", classic_at + 3, std::string(1, '\0'), but_classic, one_value},
+        {"a line end in its name", classic_at + 5, "\n", but_classic, one_value},
+        {"its closing quote", classic_at + 13, "Z", but_classic, one_value},
+        {"its '='", classic_at + 14, "\x01", but_classic, one_value},
+        {"its type", classic_at + 15, "x", but_classic, one_value},
+        {"its ','", classic_at + 16, ".", but_classic, one_value},
+        {"its count, to another number", classic_at + 17, "7", but_classic, one_value},
+        {"its count, to no number", classic_at + 18, "%", but_classic, one_value},
+        {"its ':'", classic_at + 19, ";", but_classic, one_value},
+        {"a hex digit", classic_at + 51, "g", but_classic, one_value},
+        {"a line end in its hex", classic_at + 60, "\n", but_classic, one_value},
+        {"its line end, joining it to the next value's",
+         classic_end,
+         "0",
+         {"Rally Pack"},
+         "; the entries that could be read are kept, but 2 values that could not be read are lost."},
+        // One byte of the game's key line.
+        {"the key line's '['", key_at, "Z", {}, keyless},
+        {"a NUL in the key line", key_at + 30, std::string(1, '\0'), {}, keyless},
+        {"a line end in the key line", key_at + 40, "\n", {}, keyless},
+        {"the key line's ']'", key_at + tundrel_line.size() - 1, "Z", {}, keyless},
+        {"the key line's line end, joining it to its first value",
+         key_at + tundrel_line.size(),
+         " ",
          {},
-         "but a value whose key could not be read is lost."},
-        {"200 random bytes over a value line",
-         text.find(rally_line),
-         200,
-         true,
-         "",
-         {},
-         "but a value whose key could not be read is lost."},
+         "; the entries that could be read are kept, but a value that could not be read and 2 values whose key "
+         "could not be read are lost."},
+        // Wider damage. 200 random bytes from the key line on, or from its
+        // first value on, leave the same first line (the bytes hold a line
+        // end at 159): nothing in it tells a key line from a value line, so
+        // the values after it are dropped rather than put under another key.
+        {"200 random bytes from the key line on", key_at, random, {}, wide},
+        {"200 random bytes from its first value on", rally_at, random, {}, wide},
         {"letters over a value's bytes only",
-         text.find(rally_line) + 24,
-         40,
-         false,
-         "",
+         rally_at + 24,
+         std::string(40, 'Z'),
          {"Classic Pack", "Desert Pack"},
-         "; the entries that could be read are kept."},
+         one_value},
         // The header and the keys above the game's (which the keys below
         // them bring back), up to the line break before the first with values.
-        {"random bytes over the header", 0, alpha_at - 1, true, "", all_tundrel,
-         "; the entries that could be read are kept."},
-        {"a key line cut at the end of the file", text.size(), 0, false,
-         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\BrevikSoft\\Zulu\\Ne", all_tundrel,
-         "; the entries that could be read are kept."},
+        {"random bytes over the header", 0, random.substr(0, alpha_at - 1), all_tundrel, kept},
+        {"a key line cut at the end of the file", text.size(), "[HKEY_LOCAL_MACHINE\\SOFTWARE\\BrevikSoft\\Zulu\\Ne",
+         all_tundrel, kept},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        std::string file = text.substr(0, c.at) + c.tail;
-        if (c.tail.empty())
-        {
-            std::mt19937 rng(2026);
-            file = text;
-            for (size_t i = 0; i < c.count; i++)
-                file[c.at + i] = c.random ? char(rng() & 0xFF) : 'Z';
-        }
+        std::string file = text;
+        file.replace(c.at, c.bytes.size(), c.bytes);
         fs::remove(os::testing::host("registry.damaged"));
         os::testing::put("registry", file);
         HKEY key = nullptr;
@@ -552,25 +585,204 @@ TEST(Registry, ValuesUnderADamagedKeyLineGoWithIt)
         std::optional<os::registry::Notice> notice = os::registry::take_notice();
         ASSERT_TRUE(notice.has_value()) << "the user is told";
         const std::string said = os::path::utf8(notice->text);
-        EXPECT_EQ(said.find("\\registry was damaged (some of its entries could not be read)"), 0u) << said;
-        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(said, "\\registry was damaged (some of its entries could not be read) and has been set aside as "
+                        "\\registry.damaged" +
+                            c.said);
         EXPECT_FALSE(os::registry::take_notice().has_value()) << "told once";
         EXPECT_EQ(os::testing::get("registry.damaged"), file) << "the damaged file is kept whole";
 
         const os::registry::Store now = os::registry::parse(os::testing::get("registry"));
         EXPECT_FALSE(now.damaged || now.unreadable);
         // Every value that is left is one of its own key's, as it was.
-        for (const auto& [folded, kept] : now.keys)
-            for (const os::registry::Value& value : kept.values)
+        for (const auto& [folded, kept_key] : now.keys)
+            for (const os::registry::Value& value : kept_key.values)
             {
-                const os::registry::Value* was = value_of(original, kept.path, value.name);
+                const os::registry::Value* was = value_of(original, kept_key.path, value.name);
                 EXPECT_TRUE(was && was->type == value.type && was->data == value.data)
-                    << os::to_latin1(value.name) << " under " << os::to_latin1(kept.path);
+                    << os::to_latin1(value.name) << " under " << os::to_latin1(kept_key.path);
             }
         EXPECT_EQ(value_names(now, kTundrel), c.tundrel);
         EXPECT_EQ(value_names(now, kLibraries), std::vector<std::string>{"Default"});
         EXPECT_EQ(value_names(now, kZeta), (std::vector<std::string>{"Name", "Count"}));
         EXPECT_EQ(value_names(now, kAlpha), (std::vector<std::string>{"Owner", "Level"}));
+    }
+}
+
+std::string saved_registry(const std::string& name)
+{
+    std::ifstream in(os::testing::source_root() + "/os/kernel/tests/saved/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string text_bytes(const std::u16string& text)
+{
+    return text_value(u"", text).data;
+}
+
+// Registry files as the last build left them: the device tree's after the
+// city game ran (its progress, the car game's libraries), the desktop tree's
+// after the installer ran, and names and data that need escapes. Each reads
+// whole, every value as it was written, and writes back byte for byte.
+TEST(RegistryFile, FilesSavedByTheLastBuildReadTheSame)
+{
+    std::string every_byte;
+    for (int i = 0; i < 256; i++)
+        every_byte += char(i);
+    const char16_t odd[] = u"Software\\[Odd] 100%\\Name \u00E9\u4E2D \"q\"";
+    const struct
+    {
+        const char* file;
+        HKEY hive;
+        const char16_t* key;
+        std::u16string name;
+        DWORD type;
+        std::string data;
+    } values[] = {
+        {"games.registry", HKEY_CURRENT_USER, u"Software\\Lumetra\\Ravenor", u"stage", REG_DWORD,
+         std::string("\x01\x00\x00\x00", 4)},
+        {"games.registry", HKEY_LOCAL_MACHINE, u"SOFTWARE\\BrevikSoft\\VehicleLibrary\\Vasko-Tundrel", u"Rally Pack",
+         REG_SZ, text_bytes(u"\\Storage Card\\Rally Pack")},
+        {"games.registry", HKEY_LOCAL_MACHINE, u"SOFTWARE\\BrevikSoft\\VehicleLibrary\\Vasko-Tundrel", u"Classic Pack",
+         REG_SZ, text_bytes(u"\\Program Files\\Classic Pack")},
+        {"installer.registry", HKEY_LOCAL_MACHINE,
+         u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\CEAPPMGR.EXE", u"", REG_SZ,
+         text_bytes(u"\\Program Files\\Microsoft ActiveSync\\CEAPPMGR.EXE")},
+        {"installer.registry", HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Game",
+         u"DisplayName", REG_SZ, text_bytes(u"Game")},
+        {"installer.registry", HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Game",
+         u"UninstallString", REG_SZ,
+         text_bytes(u"\"\\Program Files\\Microsoft ActiveSync\\Game\\Uninstall.exe\" Game")},
+        {"escapes.registry", HKEY_CURRENT_USER, odd, u"", REG_SZ, text_bytes(u"default")},
+        {"escapes.registry", HKEY_CURRENT_USER, odd, u"a", REG_BINARY, std::string("\x00\xff", 2)},
+        {"escapes.registry", HKEY_CURRENT_USER, odd, u"empty", REG_BINARY, ""},
+        {"escapes.registry", HKEY_CURRENT_USER, odd, u"every byte", REG_BINARY, every_byte},
+        {"escapes.registry", HKEY_CURRENT_USER, odd, u"type 4294967295", 0xFFFFFFFFu, "\xff\xff\xff\xff"},
+        {"escapes.registry", HKEY_CURRENT_USER, odd, u"tab\tand line\nend [x] %", REG_SZ, text_bytes(u"x")},
+        {"escapes.registry", HKEY_USERS, u"Default", u"One", REG_DWORD, std::string("\x01\x00\x00\x00", 4)},
+    };
+    for (const char* file : {"games.registry", "installer.registry", "escapes.registry"})
+    {
+        const std::string text = saved_registry(file);
+        const os::registry::Store store = os::registry::parse(text);
+        EXPECT_FALSE(store.damaged || store.unreadable) << file;
+        EXPECT_EQ(os::registry::serialize(store), text) << file;
+    }
+    // What an earlier test of this process may have left.
+    os::registry::take_notice();
+    fs::remove(os::testing::host("registry.damaged"));
+    for (const auto& v : values)
+    {
+        SCOPED_TRACE(std::string(v.file) + ": " + os::to_latin1(v.name));
+        const std::string text = saved_registry(v.file);
+        os::testing::put("registry", text);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(v.hive, v.key, 0, KEY_READ, &key), ERROR_SUCCESS) << os::to_latin1(v.key);
+        DWORD type = 0;
+        std::string data(1024, '?');
+        DWORD size = DWORD(data.size());
+        EXPECT_EQ(RegQueryValueExW(key, v.name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size),
+                  ERROR_SUCCESS);
+        data.resize(size);
+        EXPECT_EQ(type, v.type);
+        EXPECT_EQ(data, v.data);
+        RegCloseKey(key);
+        EXPECT_EQ(os::testing::get("registry"), text) << "read, not written";
+        EXPECT_FALSE(os::registry::notice_waiting());
+    }
+    EXPECT_FALSE(fs::exists(os::testing::host("registry.damaged")));
+}
+
+// One byte hit anywhere in the files the last build saved: a NUL or a line
+// end over any byte of a line, or a NUL over its line end, which runs it into
+// the next line. Exactly what the hit lines held is lost (a value line its
+// value, a key line all its key's values, the header nothing), counted apart
+// as values that could not be read and values whose key could not be read;
+// every other value stays under its own key.
+TEST(RegistryFile, OneHitByteLosesWhatItsLinesHeld)
+{
+    for (const char* name : {"games.registry", "installer.registry", "escapes.registry"})
+    {
+        SCOPED_TRACE(name);
+        const std::string text = saved_registry(name);
+        const os::registry::Store whole = os::registry::parse(text);
+        ASSERT_EQ(os::registry::serialize(whole), text);
+        // The lines in the order the file has them, each with its key (none
+        // for the header) and, for a value line, its value.
+        struct Line
+        {
+            size_t at;
+            size_t size;
+            const os::registry::Key* key;
+            const os::registry::Value* value;
+        };
+        std::vector<Line> lines = {{0, text.find('\n'), nullptr, nullptr}};
+        size_t at = text.find('\n') + 1;
+        size_t values = 0;
+        for (const auto& [folded, key] : whole.keys)
+        {
+            lines.push_back({at, text.find('\n', at) - at, &key, nullptr});
+            at += lines.back().size + 1;
+            for (const os::registry::Value& value : key.values)
+            {
+                lines.push_back({at, text.find('\n', at) - at, &key, &value});
+                at += lines.back().size + 1;
+                values++;
+            }
+        }
+        ASSERT_EQ(at, text.size());
+
+        // The file with `byte` at `where`, which hits lines first to last.
+        auto check = [&](size_t where, char byte, size_t first, size_t last) {
+            std::string file = text;
+            file[where] = byte;
+            const os::registry::Store now = os::registry::parse(file);
+            auto hit = [&](const os::registry::Key& key, const os::registry::Value& value) {
+                for (size_t i = first; i <= last; i++)
+                    if (lines[i].key == &key && (!lines[i].value || lines[i].value == &value))
+                        return true;
+                return false;
+            };
+            size_t lost = 0;
+            for (const Line& line : lines)
+                lost += line.value && hit(*line.key, *line.value);
+            size_t unread = 0;
+            for (size_t i = first; i <= last; i++)
+                unread += lines[i].value != nullptr;
+            size_t kept = 0;
+            bool right = now.damaged && !now.unreadable;
+            for (const auto& [folded, key] : now.keys)
+            {
+                auto was = whole.keys.find(folded);
+                for (const os::registry::Value& value : key.values)
+                {
+                    kept++;
+                    const os::registry::Value* old = nullptr;
+                    if (was != whole.keys.end())
+                        for (const os::registry::Value& v : was->second.values)
+                            if (v.name == value.name)
+                                old = &v;
+                    right = right && old && !hit(was->second, *old) && old->type == value.type &&
+                            old->data == value.data;
+                }
+            }
+            right = right && kept == values - lost && now.unread_values == unread &&
+                    now.keyless_values == lost - unread;
+            EXPECT_TRUE(right) << "byte " << int(byte) << " at " << where << " in line " << first + 1 << ": "
+                               << text.substr(lines[first].at, lines[last].at + lines[last].size - lines[first].at)
+                               << "\n(" << kept << " values kept of " << values << ", " << now.unread_values
+                               << " unread and " << now.keyless_values << " keyless)";
+            return right;
+        };
+        for (size_t i = 0; i < lines.size(); i++)
+        {
+            const Line& line = lines[i];
+            for (size_t p = 0; p < line.size; p++)
+                for (char byte : {'\0', '\n'})
+                    if (!check(line.at + p, byte, i, i))
+                        break;
+            check(line.at + line.size, '\0', i, std::min(i + 1, lines.size() - 1));
+        }
     }
 }
 
@@ -603,6 +815,7 @@ TEST(RegistryFile, DamagedLines)
         ASSERT_NE(it, store.keys.end()) << c.line;
         EXPECT_EQ(it->second.values.size(), c.loads ? 1u : 0u) << c.line;
         EXPECT_EQ(store.damaged, !c.loads) << c.line;
+        EXPECT_EQ(store.unread_values, c.loads ? 0u : 1u) << c.line;
     }
     const char* bad_keys[] = {"[]", "[HKEY_NOWHERE\\X]", "[HKEY_USERS\\\\X]", "[\\X]", "[HKEY_USERS\\X\\]", "[HKEY_USERS"};
     for (const char* line : bad_keys)
@@ -610,6 +823,8 @@ TEST(RegistryFile, DamagedLines)
         os::registry::Store store = os::registry::parse(std::string("HHREG 1\n") + line + "\n\"v\"=1,0:\n");
         EXPECT_TRUE(store.damaged) << line;
         EXPECT_TRUE(store.keys.empty()) << line << ": the values under a bad key line are skipped with it";
+        EXPECT_EQ(store.keyless_values, 1u) << line;
+        EXPECT_EQ(store.unread_values, 0u) << line;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <os/windows.h>
+#include <os/wstring.h>
 
 #include <filesystem>
 #include <functional>
@@ -70,6 +71,17 @@ void putCardLibraries()
     putLibrary("Card Two/Program Files/Trucks", "1.2", {"Hauler", "Tipper"});
     putLibrary("Card Two/Old", "1.1", {"Van"});
     os::testing::put("Card Two/Loose/readme.txt", "not a library\n");
+}
+
+// One byte of the registry file hit, `offset` bytes into the line that begins
+// with `line`.
+void hitRegistryLine(const std::string& line, size_t offset, char byte)
+{
+    std::string file = os::testing::get("registry");
+    const size_t at = file.find("\n" + line);
+    ASSERT_NE(at, std::string::npos) << line;
+    file[at + 1 + offset] = byte;
+    os::testing::put("registry", file);
 }
 
 void putBuiltIn()
@@ -179,6 +191,18 @@ std::vector<ScanCase> scanCases()
          {u"Trucks,\\Program Files\\Trucks"},
          {u"Number", u"Bytes"},
          {1, 1}},
+        {"one byte hit in the registry's line of the middle library: the libraries after it are still found",
+         [] {
+             for (const char* name : {"Alps", "Hills", "Trucks"})
+             {
+                 putLibrary(std::string("Program Files/") + name, "1.2", {"Hauler"});
+                 putText(os::to_u16(name), u"\\Program Files\\" + os::to_u16(name));
+             }
+             hitRegistryLine("\"Hills\"=", 6, 'Z'); // its closing quote
+         },
+         {u"Alps,\\Program Files\\Alps", u"Trucks,\\Program Files\\Trucks"},
+         {},
+         {1, 1, 1}},
         {"a text stored without its terminator",
          [] {
              putLibrary("Program Files/Trucks", "1.2", {"Hauler"});
