@@ -350,9 +350,12 @@ TEST(Renewal, ARebuildsProgramAndContentComeInWhereverTheRecordIsCut)
         const std::string whole = bytes_of(trees.record());
         const std::string kept = trees.folder() + ".kept";
         fs::copy(trees.folder(), kept, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        // Cuts at each field's end, where the shell step's record reads as
-        // its first entries, and between.
-        for (size_t at = 0; at < whole.size(); at += (at % 2 ? 1 : 37))
+        // Cuts at each field's end (where the shell step's record reads as
+        // its first entries, at an entry's end) and in each field's middle.
+        std::vector<size_t> cuts;
+        for (size_t start = 0, end; (end = whole.find('\0', start)) != std::string::npos; start = end + 1)
+            cuts.insert(cuts.end(), {(start + end) / 2, end + 1});
+        for (const size_t at : cuts)
         {
             SCOPED_TRACE(std::string(c.record) + " record cut to " + std::to_string(at) + " bytes");
             fs::remove_all(trees.folder());
