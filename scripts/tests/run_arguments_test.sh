@@ -5,11 +5,12 @@
 # waits for exactly the program's own instances and leaves no files where it
 # should not; and with a real program that restarts itself, it ends with the
 # status of the instance that failed and names it.
-#   run_arguments_test.sh RUN_LAUNCHER RESTART_DEMO   (the two built programs)
+#   run_arguments_test.sh RUN_LAUNCHER RESTART_DEMO PLAY_TREE   (the built programs)
 set -uo pipefail
 RUN="$(cd "$(dirname "$0")/.." && pwd)/run"
 LAUNCHER="$1"
 DEMO="$2"
+PLAY_TREE_TOOL="${3:?the play-tree program of the build}"
 SCRATCH="$(mktemp -d)"
 trap 'rm -rf "$SCRATCH"' EXIT
 touch "$SCRATCH/a-file"
@@ -41,16 +42,16 @@ expect 2 "--screen 240x99999999999999999999x16: each side is 1 to 8192 pixels" o
 expect 2 "--screen 0x320x16: each side is 1 to 8192 pixels" os-demo --screen 0x320x16
 expect 2 "--out '$SCRATCH/a-file/shots': cannot make or write that folder" os-demo --headless --out "$SCRATCH/a-file/shots"
 
-# The stand-in clone: scripts/run itself, a build that builds nothing, and
-# os-demo's program replaced by a script that does what its first argument
+# The stand-in clone: scripts/run itself, a build that builds nothing (beside
+# the play-tree program it would have built), and os-demo's program replaced by a script that does what its first argument
 # says. Where it stays running it takes the program's name (exec -a), as a
 # real program's process shows it.
 CLONE="$SCRATCH/clone"
 PROGRAM="$CLONE/build/device/Program Files/OsDemo/OsDemo"
 mkdir -p "$CLONE/scripts" "$(dirname "$PROGRAM")" "$SCRATCH/here"
 cp "$RUN" "$CLONE/scripts/run"
-mkdir -p "$CLONE/scripts/lib"
-cp "${RUN%/*}/lib/play_tree.sh" "$CLONE/scripts/lib/"
+mkdir -p "$CLONE/build/scripts/play_tree"
+cp "$PLAY_TREE_TOOL" "$CLONE/build/scripts/play_tree/play-tree"
 printf '#!/bin/sh\nexit 0\n' >"$CLONE/scripts/build"
 mkdir -p "$CLONE/build/scripts/launcher"
 cp "$LAUNCHER" "$CLONE/build/scripts/launcher/run_launcher"

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# What scripts/run's play tree keeps across rebuilds, in a stand-in clone
-# whose build does nothing and whose program is a small script: what the
-# program saved stays when the build renews its shipped copy, what the build
-# renews and the program never changed comes in, and what the build no
-# longer has goes unless the program changed it; a play tree laid by an
-# earlier scripts/run, with no manifest, keeps its saved files too. Given
-# the build's device tree (its first argument), the same for the motorbike
-# game's settings, switched by the game itself. The second argument is the
-# built launcher that scripts/run runs the program with.
+# What scripts/run's play tree keeps across rebuilds, through scripts/run and
+# the play-tree program (its first argument; the rules themselves are tested
+# in scripts/play_tree/tests), in a stand-in clone whose build does nothing
+# and whose program is a small script: what the program saved stays when the
+# build renews its shipped copy, what the build renews comes in; a damaged
+# record never stops a run nor keeps an old program; a play tree laid by an
+# earlier scripts/run, with no record, keeps a hand-changed file beside the
+# build's. Given the build's device tree (its second argument), the same for
+# the motorbike game's settings, switched by the game itself. The third
+# argument is the built launcher that scripts/run runs the program with.
 set -uo pipefail
 RUN="$(cd "$(dirname "$0")/.." && pwd)/run"
-LAUNCHER="$2"
+PLAY_TREE_TOOL="${1:?the play-tree program of the build}"
+LAUNCHER="${3:?the run launcher of the build}"
 SCRATCH="$(mktemp -d)"
 trap 'rm -rf "$SCRATCH"' EXIT
 failures=0
@@ -18,12 +20,11 @@ failures=0
 CLONE="$SCRATCH/clone"
 BUILD="$CLONE/build/device"
 PLAY="$CLONE/build/play/device"
+RECORD="$CLONE/build/play/.manifest-device"
 DEMO="Program Files/OsDemo"
 GUI="$DEMO/resources/GUI"
-mkdir -p "$CLONE/scripts" "$BUILD/$DEMO" "$SCRATCH/here"
+mkdir -p "$CLONE/scripts" "$SCRATCH/here"
 cp "$RUN" "$CLONE/scripts/run"
-mkdir -p "$CLONE/scripts/lib"
-cp "${RUN%/*}/lib/play_tree.sh" "$CLONE/scripts/lib/"
 printf '#!/bin/sh\nexit 0\n' >"$CLONE/scripts/build"
 chmod +x "$CLONE/scripts/build"
 # A clone's build made afresh gets the launcher too.
@@ -31,6 +32,15 @@ lay_launcher()
 {
     mkdir -p "$CLONE/build/scripts/launcher"
     cp "$LAUNCHER" "$CLONE/build/scripts/launcher/run_launcher"
+}
+
+# new_build: an empty build tree beside the play-tree program the build made.
+new_build()
+{
+    rm -rf "$CLONE/build"
+    mkdir -p "$BUILD/$DEMO" "$BUILD/My Documents" "$CLONE/build/scripts/play_tree"
+    cp "$PLAY_TREE_TOOL" "$CLONE/build/scripts/play_tree/play-tree"
+    lay_launcher
 }
 
 # ship PATH TEXT: the build writes TEXT as its file PATH (in place, as a
@@ -58,39 +68,30 @@ PROGRAM
     chmod +x "$BUILD/$DEMO/OsDemo"
 }
 
-# The first build: a settings page and a main menu the program writes back
-# (each with its shipped copy in "defaults"), the registry, content (two
-# planes, one in a folder of its own, names with spaces and commas), and a
-# symbolic link beside the program.
+# The first build: a settings page the program writes back (with its shipped
+# copy in "defaults"), the registry, content (planes whose names have a space
+# and a comma, a vehicle in a folder of its own) and a link beside the program.
 first_build()
 {
-    rm -rf "$CLONE/build"
-    lay_launcher
-    mkdir -p "$BUILD/$DEMO" "$BUILD/My Documents"
+    new_build
     lay_program 1
     ln -s OsDemo "$BUILD/$DEMO/OsDemo-server"
-    for page in gsetting MainMenu; do
-        ship "$GUI/$page.properties" "$page=shipped 1"
-        ship "$GUI/defaults/$page.properties" "$page=shipped 1"
-    done
+    ship "$GUI/gsetting.properties" "gsetting=shipped 1"
+    ship "$GUI/defaults/gsetting.properties" "gsetting=shipped 1"
     ship registry "[HKEY_LOCAL_MACHINE] shipped 1"
     ship "$DEMO/aircraft/plane_swift mk2.properties" "SWIFT MK2"
     ship "$DEMO/aircraft/plane_swift_mk2.properties" "SWIFT,MK2"
     ship "$DEMO/Big,Truck/vehicle.properties" "Big,Truck"
-    ship "$DEMO/Big Truck/vehicle.properties" "Big Truck"
     ship "$DEMO/track.txt" "track 1"
 }
 
-# renew_build: the next build renews every shipped file (the program, the
-# shipped copies, the registry, the content), drops the stale plane and
-# vehicle, and ships a new one.
+# renew_build: the next build renews the program and every shipped file,
+# drops the stale plane and vehicle, and ships a new track.
 renew_build()
 {
     lay_program 2
-    for page in gsetting MainMenu; do
-        ship "$GUI/$page.properties" "$page=shipped 2, longer"
-        ship "$GUI/defaults/$page.properties" "$page=shipped 2, longer"
-    done
+    ship "$GUI/gsetting.properties" "gsetting=shipped 2, longer"
+    ship "$GUI/defaults/gsetting.properties" "gsetting=shipped 2, longer"
     ship registry "[HKEY_LOCAL_MACHINE] shipped 2, longer"
     ship "$DEMO/aircraft/plane_swift mk2.properties" "SWIFT MK2, renewed"
     rm "$BUILD/$DEMO/aircraft/plane_swift_mk2.properties"
@@ -153,7 +154,7 @@ expect_said()
 }
 
 # expect_nothing_beside SCENARIO: nothing is left beside the play tree but
-# its manifest and the lock.
+# its record and the lock.
 expect_nothing_beside()
 {
     local left
@@ -168,154 +169,106 @@ expect_nothing_beside()
     done
 }
 
-# The same saves on both play trees: the player's settings and main menu,
-# the device registry, one plane renamed by hand, a score file of the
-# program's own.
+# The player's saves: the settings and the registry, one plane changed by
+# hand, a score file of the program's own.
 SAVES=(save "$GUI/gsetting.properties" "gsetting=player's"
-    "$GUI/MainMenu.properties" "MainMenu=player's"
     registry "[HKEY_LOCAL_MACHINE] player's stage 7"
     "$DEMO/aircraft/plane_swift_mk2.properties" "SWIFT,MK2 changed here"
     "$DEMO/racescore.properties" "score=120")
-# After the renewal, on either play tree.
-AFTER_RENEWAL="
+
+# 1. A play tree this scripts/run laid and keeps a record of.
+first_build
+run "${SAVES[@]}"
+renew_build
+run
+expect_play "a rebuild after saves" "
 $DEMO/OsDemo|=build
 $DEMO/OsDemo-server|->OsDemo
 $GUI/gsetting.properties|gsetting=player's
-$GUI/MainMenu.properties|MainMenu=player's
 $GUI/defaults/gsetting.properties|gsetting=shipped 2, longer
 registry|[HKEY_LOCAL_MACHINE] player's stage 7
 $DEMO/aircraft/plane_swift mk2.properties|SWIFT MK2, renewed
+$DEMO/aircraft/plane_swift_mk2.properties|SWIFT,MK2 changed here
+$DEMO/Big,Truck|-
 $DEMO/track.txt|track 2, renewed
 $DEMO/new track.txt|new track
 $DEMO/racescore.properties|score=120"
-
-# 1. A play tree this scripts/run laid and keeps a manifest of.
-first_build
-run save "$GUI/gsetting.properties" "gsetting=saved first" # a save on the first run
-run "${SAVES[@]}"
-run
-expect_play "a run with nothing renewed" "
-$GUI/gsetting.properties|gsetting=player's
-$DEMO/Big,Truck/vehicle.properties|Big,Truck
-$DEMO/aircraft/plane_swift_mk2.properties|SWIFT,MK2 changed here"
-renew_build
-run
-expect_play "a rebuild after saves" "$AFTER_RENEWAL
-$DEMO/Big,Truck/vehicle.properties|-
-$DEMO/Big,Truck|-
-$DEMO/Big Truck/vehicle.properties|Big Truck
-$DEMO/aircraft/plane_swift_mk2.properties|SWIFT,MK2 changed here"
 expect_said "a rebuild after saves" \
-    "keeps build/play/device/$GUI/gsetting.properties as it was saved; the build's copy is $BUILD/$GUI/gsetting.properties"
+    "scripts/run: keeps build/play/device/$GUI/gsetting.properties as it was saved; the build's copy is $BUILD/$GUI/gsetting.properties"
 expect_said "a rebuild after saves" \
     "keeps build/play/device/$DEMO/aircraft/plane_swift_mk2.properties as it was saved, though the build no longer has it"
-
-# A second rebuild still knows the saved files for the player's; once the
-# player's file is removed, the build's comes back, and once the build's
-# is the same as the player's, later renewals reach it.
-ship "$GUI/gsetting.properties" "gsetting=shipped 3, longer still"
-ship "$GUI/MainMenu.properties" "MainMenu=player's"
-rm "$PLAY/registry"
-run
-ship "$GUI/MainMenu.properties" "MainMenu=shipped 4, longer still"
-run
-expect_play "a second rebuild" "
-$GUI/gsetting.properties|gsetting=player's
-$GUI/MainMenu.properties|MainMenu=shipped 4, longer still
-registry|[HKEY_LOCAL_MACHINE] shipped 2, longer
-$DEMO/aircraft/plane_swift_mk2.properties|SWIFT,MK2 changed here"
-
-# A run killed as it replaces a file, before its copy lands or just after:
-# the next run, after another rebuild, knows the file for the build's in
-# either state and renews it. The kill comes from a stand-in for cp or mv,
-# which ends scripts/run when it comes to track.txt.
-for tool in cp mv; do
-    mkdir -p "$SCRATCH/bin-$tool"
-    cat >"$SCRATCH/bin-$tool/$tool" <<TOOL
-#!/bin/sh
-case "\$*" in
-    */track.txt*) [ $tool = mv ] && $(command -v "$tool") "\$@"; kill -KILL "\$PPID"; exit 1 ;;
-esac
-exec $(command -v "$tool") "\$@"
-TOOL
-    chmod +x "$SCRATCH/bin-$tool/$tool"
-    ship "$DEMO/track.txt" "track 5, copied by a run killed in $tool"
-    # (In a shell of its own, which keeps the word of the kill to itself.)
-    ( (cd "$SCRATCH/here" && PATH="$SCRATCH/bin-$tool:$PATH" timeout 60 "$CLONE/scripts/run" os-demo --headless \
-        >"$SCRATCH/said" 2>&1 </dev/null)) 2>/dev/null
-    killed_with="$(cat "$PLAY/$DEMO/track.txt")"
-    ship "$DEMO/track.txt" "track 6 after a run killed in $tool"
-    run
-    expect_play "a run after one killed in $tool (track.txt was \"$killed_with\")" "
-$DEMO/track.txt|track 6 after a run killed in $tool
-$GUI/gsetting.properties|gsetting=player's"
-done
+# What a run killed while it copied left beside the play tree goes.
 printf 'track' >"$CLONE/build/play/.incoming-99999"
+printf 'half a record' >"$RECORD.partial"
 run
 expect_nothing_beside "a run after a killed one"
 
-# 2. A play tree laid by an earlier scripts/run (a copy of the build, no
-# manifest), where the program saved, then the build renewed. An untouched
-# page that programs write back takes the build's new copy; the content that
-# the clone's list names as retired goes (the build dropped the vehicle),
+# 2. A damaged record: the run goes on as for a play tree without one, says
+# so in one line, and a rebuild's program still comes in.
+ship "$DEMO/track.txt" "track 3"
+lay_program 3
+# One NUL byte in its middle.
+size=$(stat -c %s "$RECORD")
+{ head -c $((size / 2)) "$RECORD"; printf '\0'; tail -c +$((size / 2 + 1)) "$RECORD"; } >"$SCRATCH/damaged"
+cp "$SCRATCH/damaged" "$RECORD"
+run
+expect_said "a record with a NUL byte" "scripts/run: cannot read build/play/.manifest-device"
+expect_play "a record with a NUL byte" "
+$DEMO/OsDemo|=build
+$DEMO/track.txt|track 3
+$DEMO/track.txt.old|track 2, renewed
+$GUI/gsetting.properties|gsetting=player's"
+# Cut short, then a rebuild.
+truncate -s 64 "$RECORD"
+lay_program 4
+ship "$DEMO/new track.txt" "new track 4"
+run
+expect_play "a record cut short" "
+$DEMO/OsDemo|=build
+$DEMO/new track.txt|new track 4
+$GUI/gsetting.properties|gsetting=player's"
+printf 'not a manifest' >"$RECORD"
+run
+expect_said "another program's file as the record" "cannot read build/play/.manifest-device"
+
+# 3. A play tree laid by an earlier scripts/run (a copy of the build, no
+# record), where the program saved and a plane was changed by hand, then the
+# build renewed. The program and the untouched content take the build's; the
+# hand-changed plane is kept beside the build's; the content that the
+# clone's content/retired.txt names goes (the build dropped the vehicle),
 # and what the build still has under a retired name stays.
 first_build
 mkdir -p "$CLONE/content"
 printf '# retired\n\n%s\n%s\n' "$DEMO/Big,Truck/*" "$DEMO/track*" >"$CLONE/content/retired.txt"
-ship "$DEMO/resources/Pilots/pilots.properties" "pilots=shipped 1"
-ship "$DEMO/resources/Pilots/defaults/pilots.properties" "pilots=shipped 1"
 mkdir -p "$PLAY"
 cp -a "$BUILD/." "$PLAY/"
 (cd "$PLAY/$DEMO" && OS_DEVICE_ROOT="$PLAY" ./OsDemo "${SAVES[@]}")
+printf 'SWIFT MK2 painted\n' >"$PLAY/$DEMO/aircraft/plane_swift mk2.properties"
 renew_build
-ship "$DEMO/resources/Pilots/pilots.properties" "pilots=shipped 2, longer"
-ship "$DEMO/resources/Pilots/defaults/pilots.properties" "pilots=shipped 2, longer"
 run
-expect_play "a play tree with no manifest" "$AFTER_RENEWAL
-$DEMO/resources/Pilots/pilots.properties|pilots=shipped 2, longer
+expect_play "a play tree with no record" "
+$DEMO/OsDemo|=build
+$GUI/gsetting.properties|gsetting=player's
+$DEMO/aircraft/plane_swift mk2.properties|SWIFT MK2, renewed
+$DEMO/aircraft/plane_swift mk2.properties.old|SWIFT MK2 painted
 $DEMO/aircraft/plane_swift_mk2.properties|SWIFT,MK2 changed here
-$DEMO/Big,Truck/vehicle.properties|-
-$DEMO/Big,Truck|-
-$DEMO/Big Truck/vehicle.properties|Big Truck"
-expect_said "a play tree with no manifest" \
-    "keeps build/play/device/$GUI/MainMenu.properties as it was saved; the build's copy is $BUILD/$GUI/MainMenu.properties"
-expect_said "a play tree with no manifest" \
+$DEMO/track.txt|track 2, renewed
+$DEMO/Big,Truck|-"
+expect_said "a play tree with no record" \
+    "keeps what build/play/device/$DEMO/aircraft/plane_swift mk2.properties held as build/play/device/$DEMO/aircraft/plane_swift mk2.properties.old"
+expect_said "a play tree with no record" \
     "removes build/play/device/$DEMO/Big,Truck/vehicle.properties, which an earlier build shipped and this one does not"
 rm "$CLONE/content/retired.txt"
-# From then on it has one, and the next rebuild reaches the files it took.
-ship "$DEMO/track.txt" "track 3"
-ship "$GUI/gsetting.properties" "gsetting=shipped 3"
-rm "$BUILD/$DEMO/new track.txt"
-run
-expect_play "a rebuild after the first run with a manifest" "
-$DEMO/track.txt|track 3
-$DEMO/new track.txt|-
-$GUI/gsetting.properties|gsetting=player's"
-
-# 3. The manifest is not looked at blindly: one damaged, or from another
-# script, lays a fresh one and loses nothing.
-printf 'not a manifest' >"$CLONE/build/play/.manifest-device"
-ship "$GUI/gsetting.properties" "gsetting=shipped 4"
-run
-expect_play "a damaged manifest" "
-$GUI/gsetting.properties|gsetting=player's
-$DEMO/track.txt|track 3"
-expect_said "a damaged manifest" "is not a manifest this script wrote"
-ship "$DEMO/track.txt" "track 4"
-run
-expect_play "a rebuild after a damaged manifest" "$DEMO/track.txt|track 4"
 
 # 4. The motorbike game from the build's device tree: music switched off on
 # its settings page by taps (cover, intro, motocross, play, settings, the
 # music's "Off", "Done"), then the build's settings page renewed: once the
 # same content in a newer file (what a rebuild does), once new content.
-DEVICE="${1:-}"
+DEVICE="${2:-}"
 MORAVEL="Program Files/Vasko-Moravel"
 SETTINGS="$MORAVEL/resources/GUI/gsetting.properties"
 if [ -n "$DEVICE" ] && [ -x "$DEVICE/$MORAVEL/bin/Vasko-Moravel" ]; then
-    rm -rf "$CLONE/build"
-    lay_launcher
-    mkdir -p "$BUILD/Program Files" "$BUILD/My Documents"
+    new_build
     cp -a "$DEVICE/$MORAVEL" "$BUILD/Program Files/"
     cp -a "$DEVICE/registry" "$BUILD/"
     printf '%s\n' "wait 1500" "tap 120 151" "wait 2300" "tap 162 225" "wait 2000" "tap 174 265" "wait 1000" \

@@ -1,0 +1,662 @@
+// renewal.cpp -- the rules of renewal.h over scans of both trees and the record
+#include "scripts/play_tree/renewal.h"
+
+#include "scripts/play_tree/record.h"
+#include "scripts/play_tree/tree.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <glob.h>
+#include <map>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace play_tree {
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// A pattern's literal part, so that glob takes a folder's name as written.
+std::string glob_escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// A copy keep_beside made ("name.old", "name.old-2"): the player's, never
+// retired content.
+bool kept_beside(const std::string& path)
+{
+    const size_t dot = path.rfind(".old");
+    if (dot == std::string::npos)
+        return false;
+    const std::string rest = path.substr(dot + 4);
+    return rest.empty() ||
+           (rest.size() > 1 && rest[0] == '-' && rest.find_first_not_of("0123456789", 1) == std::string::npos);
+}
+
+// The build's copy is a program or a library: an execute bit, or the ELF magic.
+bool is_program(const std::string& path, const Found& found)
+{
+    if (found.kind == Kind::link || (found.mode & 0111) != 0)
+        return true;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    char magic[4] = {};
+    const bool elf = read(fd, magic, sizeof magic) == 4 && std::memcmp(magic, "\177ELF", 4) == 0;
+    close(fd);
+    return elf;
+}
+
+Entry folder_entry()
+{
+    Entry e;
+    e.kind = Kind::folder;
+    return e;
+}
+
+class Renewal
+{
+public:
+    explicit Renewal(const Options& options)
+        : o_(options), recordPath_(record_path(options.play)), scratch_(scratch_path(options.play))
+    {}
+
+    void run();
+
+private:
+    struct Bring
+    {
+        std::string path;
+        Kind kind;
+        bool hadFile; // the play tree had something there
+    };
+
+    std::string in_build(const std::string& path) const { return o_.build + "/" + path; }
+    std::string in_play(const std::string& path) const { return o_.play + "/" + path; }
+    std::string shown_b(const std::string& p) const { return o_.buildName + "/" + p; }
+    std::string shown_p(const std::string& p) const { return o_.playName + "/" + p; }
+    void say(const std::string& line) const
+    {
+        if (o_.say)
+            o_.say(line);
+    }
+    void step() const
+    {
+        if (o_.step)
+            o_.step();
+    }
+    std::string content_of(const std::string& path) const
+    {
+        if (o_.reading)
+            o_.reading(path);
+        return file_content(path);
+    }
+
+    const Entry* recorded(const std::string& path) const;
+    std::string build_content(const std::string& path, const Found& found) const;
+    std::string play_content(const std::string& path);
+    bool placeable(const std::string& path) const;
+    bool written_back(const std::string& path) const;
+
+    void lay();
+    void retire_old_content();
+    void renew_folders();
+    void renew_file(const std::string& path, const Found& found);
+    void renew_unrecorded(const std::string& path, const Found& found, const std::string& built,
+                          const std::string& held);
+    void renew_gone();
+    std::string keep_beside(const std::string& path, const std::string& held);
+    void plan_bring(const std::string& path, const Found& found, const std::string& built, const std::string& held);
+    void bring(const Bring& what);
+    bool write_record();
+    std::string set_aside_record();
+
+    const Options& o_;
+    const std::string recordPath_;
+    const std::string scratch_;
+    Record record_;
+    bool trusted_ = false;
+    Listing build_;
+    Listing play_;
+    std::map<std::string, std::string> playContents_;
+    Entries out_;
+    std::vector<Bring> brings_;
+};
+
+const Entry* Renewal::recorded(const std::string& path) const
+{
+    if (!trusted_)
+        return nullptr;
+    const auto it = record_.entries.find(path);
+    return it == record_.entries.end() ? nullptr : &it->second;
+}
+
+// The content of the build's file: as recorded while its signature is the
+// one recorded, else read.
+std::string Renewal::build_content(const std::string& path, const Found& found) const
+{
+    if (found.kind == Kind::link)
+        return link_content(found.target);
+    const Entry* e = recorded(path);
+    if (e && e->buildSignature.matches(found.signature) && !e->buildContent.empty())
+        return e->buildContent;
+    return content_of(in_build(path));
+}
+
+// The same for the play tree's file (read once a run at most).
+std::string Renewal::play_content(const std::string& path)
+{
+    const auto found = play_.find(path);
+    if (found == play_.end() || found->second.kind == Kind::folder)
+        return "";
+    if (found->second.kind == Kind::link)
+        return link_content(found->second.target);
+    const auto known = playContents_.find(path);
+    if (known != playContents_.end())
+        return known->second;
+    const Entry* e = recorded(path);
+    std::string content = e && e->playSignature.matches(found->second.signature) && !e->playContent.empty()
+                              ? e->playContent
+                              : content_of(in_play(path));
+    playContents_.emplace(path, content);
+    return content;
+}
+
+// The folder that would hold PATH is a folder of the play tree (not a file
+// or a link in the build's folder's place).
+bool Renewal::placeable(const std::string& path) const
+{
+    const std::string folder = folder_of(path);
+    if (folder.empty())
+        return true;
+    const auto it = play_.find(folder);
+    return it != play_.end() && it->second.kind == Kind::folder;
+}
+
+// A file the programs write back: the registry, or one with a shipped copy
+// in a "defaults" folder beside it.
+bool Renewal::written_back(const std::string& path) const
+{
+    if (path == "registry")
+        return true;
+    const std::string folder = folder_of(path);
+    return build_.count((folder.empty() ? "" : folder + "/") + "defaults/" + name_of(path)) != 0;
+}
+
+void Renewal::run()
+{
+    struct stat st;
+    if (lstat(o_.play.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    {
+        say(o_.playName + " is not a folder; it is left as it is");
+        return;
+    }
+    record_ = read_record(recordPath_);
+    trusted_ = record_.state == RecordState::current || record_.state == RecordState::older;
+    const std::string setAside = record_.state == RecordState::unreadable ? set_aside_record() : "";
+    play_ = scan_tree(o_.play);
+    const bool fresh = play_.empty();
+    if (record_.state == RecordState::unreadable && (!fresh || !setAside.empty()))
+        say("cannot read " + o_.recordName + ", the record of what " + o_.playName + " got from the build (" +
+            record_.why + setAside + "); its files that differ from the build's are taken as in a play tree " +
+            "without one");
+    if (fresh)
+    {
+        lay();
+        return;
+    }
+    if (record_.state == RecordState::missing)
+        say(o_.playName + " has no record of what it got from the build (" + o_.recordName +
+            "); its files that differ from the build's are taken as in a play tree without one");
+    if (!trusted_)
+    {
+        retire_old_content();
+        play_ = scan_tree(o_.play);
+    }
+    build_ = scan_tree(o_.build);
+    renew_folders();
+    for (const auto& [path, found] : build_)
+        if (found.kind != Kind::folder)
+            renew_file(path, found);
+    renew_gone();
+    if (!brings_.empty())
+    {
+        // The record first, so that a run killed while it copies knows each
+        // file it was replacing by its old and its new content.
+        if (!write_record())
+            return;
+        for (const Bring& what : brings_)
+            bring(what);
+    }
+    if (!brings_.empty() || record_bytes(out_) != record_.bytes)
+        write_record();
+}
+
+// A new play tree: the build's copied whole beside it, the record written,
+// and the copy renamed into place.
+void Renewal::lay()
+{
+    build_ = scan_tree(o_.build);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_, ignored);
+    bool laid = mkdir(scratch_.c_str(), 0777) == 0;
+    for (const auto& [path, found] : build_)
+    {
+        if (!laid)
+            break;
+        const std::string to = scratch_ + "/" + path;
+        if (found.kind == Kind::folder)
+        {
+            laid = mkdir(to.c_str(), (found.mode & 07777) | 0700) == 0;
+            out_[path] = folder_entry();
+            continue;
+        }
+        const std::optional<Copied> copied = copy_entry(in_build(path), found.kind, to);
+        if (!copied)
+        {
+            say("cannot read " + shown_b(path) + "; it is not copied into " + o_.playName);
+            continue;
+        }
+        out_[path] = {found.kind, copied->content, found.signature, copied->content, copied->signature, copied->content,
+                      ""};
+    }
+    if (laid)
+        step();
+    if (!laid || !write_record() || rename(scratch_.c_str(), o_.play.c_str()) != 0)
+    {
+        std::filesystem::remove_all(scratch_, ignored);
+        say("could not copy " + o_.buildName + " to " + o_.playName);
+        return;
+    }
+    step();
+}
+
+// In a play tree without a record: the files that earlier builds shipped
+// under names no build uses now go, with the folders they leave empty;
+// nothing the build still has is touched. No program writes these files, so
+// nothing of the player's goes with them.
+void Renewal::retire_old_content()
+{
+    const auto matches = [this](const std::string& pattern) {
+        std::vector<std::string> rels;
+        glob_t found{};
+        if (glob((glob_escaped(o_.play) + "/" + pattern).c_str(), 0, nullptr, &found) == 0)
+            for (size_t i = 0; i < found.gl_pathc; ++i)
+                rels.push_back(std::string(found.gl_pathv[i]).substr(o_.play.size() + 1));
+        globfree(&found);
+        return rels;
+    };
+    for (const std::string& pattern : o_.retired)
+    {
+        for (const std::string& rel : matches(pattern))
+        {
+            struct stat st;
+            if (lstat(in_play(rel).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || exists(in_build(rel)) ||
+                kept_beside(rel) || unlink(in_play(rel).c_str()) != 0)
+                continue;
+            step();
+            say("removes " + shown_p(rel) + ", which an earlier build shipped and this one does not");
+        }
+        // The folders they leave empty, also those a killed run left so.
+        const std::string folders = folder_of(pattern);
+        for (const std::string& rel : folders.empty() ? std::vector<std::string>{} : matches(folders))
+        {
+            for (std::string folder = rel; !folder.empty(); folder = folder_of(folder))
+            {
+                if (exists(in_build(folder)) || rmdir(in_play(folder).c_str()) != 0)
+                    break;
+                step();
+            }
+        }
+    }
+}
+
+// The build's folders, each made where the play tree has none.
+void Renewal::renew_folders()
+{
+    for (const auto& [path, found] : build_)
+    {
+        if (found.kind != Kind::folder)
+            continue;
+        const auto there = play_.find(path);
+        if (there == play_.end())
+        {
+            if (!placeable(path))
+                continue;
+            if (mkdir(in_play(path).c_str(), 0777) != 0)
+            {
+                say("could not make the folder " + shown_p(path) + "; the build's files in it are not copied");
+                continue;
+            }
+            step();
+            play_[path] = found;
+        }
+        else if (there->second.kind != Kind::folder)
+        {
+            say(shown_p(path) + " is not a folder as in the build; the build's files in it are not copied");
+            continue;
+        }
+        out_[path] = folder_entry();
+    }
+}
+
+void Renewal::renew_file(const std::string& path, const Found& found)
+{
+    const Entry* e = recorded(path);
+    const std::string built = build_content(path, found);
+    if (built.empty())
+    {
+        say("cannot read " + shown_b(path) + "; " + o_.playName + " keeps what it has");
+        if (e)
+            out_[path] = *e;
+        return;
+    }
+    const auto there = play_.find(path);
+    if (there == play_.end())
+    {
+        // New, or removed since (by a program or by hand): the build's copy.
+        if (placeable(path))
+            plan_bring(path, found, built, "");
+        return;
+    }
+    if (there->second.kind == Kind::folder)
+    {
+        say(shown_p(path) + " is a folder where the build has a file; it is left as it is");
+        return;
+    }
+    const std::string held = play_content(path);
+    const Signature held_signature = held.empty() ? Signature{} : there->second.signature;
+    if (held == built)
+    {
+        out_[path] = {found.kind, built, found.signature, built, held_signature, held, ""};
+        return;
+    }
+    if (e && !held.empty() && (held == e->given || held == e->before))
+    {
+        // As the build gave it (before a run that was replacing it, or
+        // after): the build's new content replaces it.
+        plan_bring(path, found, built, held);
+        return;
+    }
+    if (e || record_.state == RecordState::current)
+    {
+        // Saved by a program (or made by one, and the build now ships a file
+        // of that name too): kept, and said once for each new copy the build
+        // makes.
+        if (held.empty())
+            say("cannot read " + shown_p(path) + "; it is kept as it is");
+        else if (!e || e->buildContent != built)
+            say("keeps " + shown_p(path) + " as it was saved; the build's copy is " + shown_b(path));
+        out_[path] = {found.kind, e ? e->given : "", found.signature, built, held_signature, held, ""};
+        return;
+    }
+    renew_unrecorded(path, found, built, held);
+}
+
+// A file that differs from the build's where nothing tells a player's change
+// from an older build's copy.
+void Renewal::renew_unrecorded(const std::string& path, const Found& found, const std::string& built,
+                               const std::string& held)
+{
+    const Signature held_signature = held.empty() ? Signature{} : play_.at(path).signature;
+    if (written_back(path))
+    {
+        const std::string folder = folder_of(path);
+        const std::string shipped = play_content((folder.empty() ? "" : folder + "/") + "defaults/" + name_of(path));
+        if (!held.empty() && held == shipped)
+        {
+            plan_bring(path, found, built, held);
+            return;
+        }
+        say("keeps " + shown_p(path) + " as it was saved; the build's copy is " + shown_b(path));
+        out_[path] = {found.kind, "", found.signature, built, held_signature, held, ""};
+        return;
+    }
+    if (is_program(in_build(path), found))
+    {
+        plan_bring(path, found, built, held);
+        return;
+    }
+    const std::string kept = held.empty() ? "" : keep_beside(path, held);
+    if (kept.empty())
+    {
+        say("cannot keep a copy of " + shown_p(path) + " beside it; it is kept as it is, and the build's copy is " +
+            shown_b(path));
+        out_[path] = {found.kind, "", found.signature, built, held_signature, held, ""};
+        return;
+    }
+    say("keeps what " + shown_p(path) + " held as " + shown_p(kept) +
+        " and takes the build's copy (nothing tells a player's change from an older build's copy)");
+    plan_bring(path, found, built, held);
+}
+
+// What the play tree got from an earlier build and the build no longer has.
+void Renewal::renew_gone()
+{
+    if (!trusted_)
+        return;
+    std::vector<std::string> goneFolders;
+    for (const auto& [path, e] : record_.entries)
+    {
+        if (build_.count(path))
+            continue;
+        const auto there = play_.find(path);
+        if (e.kind == Kind::folder)
+        {
+            if (there != play_.end() && there->second.kind == Kind::folder)
+                goneFolders.push_back(path);
+            continue;
+        }
+        // Gone already, or no longer a file: nothing to keep a record of.
+        if (there == play_.end() || there->second.kind == Kind::folder)
+            continue;
+        const std::string held = play_content(path);
+        if (!held.empty() && (held == e.given || held == e.before) && unlink(in_play(path).c_str()) == 0)
+        {
+            step();
+            continue;
+        }
+        if (e.buildSignature.known)
+            say("keeps " + shown_p(path) + " as it was saved, though the build no longer has it");
+        out_[path] = {e.kind, e.given, {}, "", held.empty() ? Signature{} : there->second.signature, held, ""};
+    }
+    // Deepest first, once they are empty.
+    std::sort(goneFolders.rbegin(), goneFolders.rend());
+    for (const std::string& folder : goneFolders)
+    {
+        if (rmdir(in_play(folder).c_str()) == 0)
+            step();
+        else
+            out_[folder] = folder_entry();
+    }
+}
+
+// The play tree's file kept under a new name beside it: "name.old", else
+// "name.old-2" and on; one that already holds the same content serves. The
+// name, or "" when no copy could be kept.
+std::string Renewal::keep_beside(const std::string& path, const std::string& held)
+{
+    for (int n = 1; n < 100; ++n)
+    {
+        const std::string name = path + ".old" + (n == 1 ? "" : "-" + std::to_string(n));
+        if (exists(in_play(name)))
+        {
+            const auto there = play_.find(name);
+            const std::string content = there != play_.end() && there->second.kind != Kind::folder
+                                            ? play_content(name)
+                                            : content_of(in_play(name));
+            if (content == held)
+                return name;
+            continue;
+        }
+        // A second name for the same file; a copy where the file system has
+        // no such names.
+        if (link(in_play(path).c_str(), in_play(name).c_str()) != 0)
+        {
+            const std::optional<Copied> copied = copy_entry(in_play(path), play_.at(path).kind, scratch_);
+            if (!copied || copied->content != held || rename(scratch_.c_str(), in_play(name).c_str()) != 0)
+            {
+                unlink(scratch_.c_str());
+                return "";
+            }
+        }
+        step();
+        return name;
+    }
+    return "";
+}
+
+// The build's file is to replace the play tree's (see run); its entry says
+// both contents until then.
+void Renewal::plan_bring(const std::string& path, const Found& found, const std::string& built, const std::string& held)
+{
+    brings_.push_back({path, found.kind, play_.count(path) != 0});
+    out_[path] = {found.kind, built, found.signature, built, {}, built, held};
+}
+
+void Renewal::bring(const Bring& what)
+{
+    Entry& e = out_.at(what.path);
+    const std::optional<Copied> copied = copy_entry(in_build(what.path), what.kind, scratch_);
+    if (copied)
+        step();
+    if (copied && rename(scratch_.c_str(), in_play(what.path).c_str()) == 0)
+    {
+        step();
+        // What the play tree got is the copy as made (the build's file may
+        // have changed since it was read).
+        e.given = e.playContent = copied->content;
+        e.playSignature = copied->signature;
+        e.before.clear();
+        return;
+    }
+    unlink(scratch_.c_str());
+    say("could not copy " + shown_b(what.path) + " into " + o_.playName);
+    if (!what.hadFile)
+    {
+        out_.erase(what.path);
+        return;
+    }
+    // The play tree keeps what it had, taken for the build's.
+    e.given = e.playContent = e.before;
+    e.playSignature = e.before.empty() ? Signature{} : play_.at(what.path).signature;
+    e.before.clear();
+}
+
+bool Renewal::write_record()
+{
+    if (write_whole(recordPath_, recordPath_ + ".partial", record_bytes(out_)))
+    {
+        step();
+        return true;
+    }
+    say("could not write " + o_.recordName + "; the next run looks at every file again");
+    return false;
+}
+
+// Something else than a file in the record's place (a folder) is moved
+// aside, so that the record can be written again; what is said of it.
+std::string Renewal::set_aside_record()
+{
+    struct stat st;
+    if (lstat(recordPath_.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return "";
+    for (int n = 1; n < 100; ++n)
+    {
+        const std::string suffix = n == 1 ? ".damaged" : ".damaged-" + std::to_string(n);
+        if (exists(recordPath_ + suffix))
+            continue;
+        if (rename(recordPath_.c_str(), (recordPath_ + suffix).c_str()) != 0)
+            break;
+        step();
+        return "; it is moved to " + o_.recordName + suffix;
+    }
+    return "";
+}
+
+std::string beside(const std::string& play, const std::string& name)
+{
+    const std::string folder = folder_of(play);
+    return (folder.empty() ? std::string(".") : folder) + "/" + name;
+}
+
+// What killed runs left beside the play trees of FOLDER.
+void clear_leftovers(const std::string& folder)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> left;
+    while (const dirent* e = readdir(dir))
+    {
+        const std::string name = e->d_name;
+        const bool partial = name.rfind(".manifest-", 0) == 0 && name.size() > 8 &&
+                             name.compare(name.size() - 8, 8, ".partial") == 0;
+        if (name.rfind(".incoming-", 0) == 0 || partial)
+            left.push_back(folder + "/" + name);
+    }
+    closedir(dir);
+    std::error_code ignored;
+    for (const std::string& path : left)
+        std::filesystem::remove_all(path, ignored);
+}
+
+} // namespace
+
+std::string record_path(const std::string& play)
+{
+    return beside(play, ".manifest-" + name_of(play));
+}
+
+std::string lock_path(const std::string& play)
+{
+    return beside(play, ".lock");
+}
+
+std::string scratch_path(const std::string& play)
+{
+    return beside(play, ".incoming-" + std::to_string(getpid()));
+}
+
+bool renew_play_tree(const Options& options)
+{
+    const std::string folder = folder_of(options.play);
+    std::error_code failed;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, failed);
+    const int lock = failed ? -1 : open(lock_path(options.play).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0)
+        return false;
+    while (flock(lock, LOCK_EX) != 0)
+    {
+        if (errno != EINTR)
+        {
+            close(lock);
+            return false;
+        }
+    }
+    clear_leftovers(folder.empty() ? "." : folder);
+    Renewal(options).run();
+    close(lock);
+    return true;
+}
+
+} // namespace play_tree
