@@ -52,14 +52,14 @@ void copyMatrix(const Matrix4& from, std::array<float, 16>& to)
 }
 
 // An event list keeps its int32 words in the pointer slots.
-int32_t eventWord(const PtrVector* list, int k)
+int32_t eventWord(const void* slot)
 {
-    return int32_t(reinterpret_cast<intptr_t>(list->get(k)));
+    return int32_t(reinterpret_cast<intptr_t>(slot));
 }
 
-void setEventWord(PtrVector* list, int k, int32_t word)
+void* eventSlot(int32_t word)
 {
-    list->data()[k] = reinterpret_cast<void*>(intptr_t(word));
+    return reinterpret_cast<void*>(intptr_t(word));
 }
 
 } // namespace
@@ -94,7 +94,22 @@ GameGroup::~GameGroup()
             user->aircraft = nullptr;
         delete a;
     }
+    // The lists go with the table: their members' views of them too.
+    void** keys = pendingEvents->keys();
+    for (int i = 0; i < pendingEvents->size(); ++i)
+    {
+        auto* member = static_cast<GameUser*>(keys[i]);
+        member->eventSlots = nullptr;
+        member->eventCount = 0;
+    }
     deleteListTable(pendingEvents);
+}
+
+void GameGroup::viewEvents(GameUser* member) const
+{
+    const PtrVector* list = eventsOf(member);
+    member->eventSlots = list ? list->data() : nullptr;
+    member->eventCount = list ? list->size() : 0;
 }
 
 PtrVector* GameGroup::eventsOf(const GameUser* member) const
@@ -108,22 +123,22 @@ std::vector<int32_t> GameGroup::pendingEventsOf(const GameUser* member) const
     if (const PtrVector* list = eventsOf(member))
     {
         for (int k = 0; k < list->size(); ++k)
-            words.push_back(eventWord(list, k));
+            words.push_back(eventWord(list->get(k)));
     }
     return words;
 }
 
 void GameGroup::takeEvents(const GameUser* member, std::vector<int32_t>* into)
 {
-    PtrVector* list = eventsOf(member);
-    const int count = list ? list->size() : 0;
+    const int count = member->group == this ? member->eventCount : 0;
+    void** slots = member->eventSlots;
     if (into)
         into->resize(size_t(count));
     for (int k = 0; k < count; ++k)
     {
         if (into)
-            (*into)[size_t(k)] = eventWord(list, k);
-        setEventWord(list, k, 0);
+            (*into)[size_t(k)] = eventWord(slots[k]);
+        slots[k] = nullptr;
     }
 }
 
@@ -133,11 +148,13 @@ void GameGroup::addEventList(GameUser* member)
     for (size_t k = 0; k < aircraft.size(); ++k)
         list->add(nullptr);
     delete static_cast<PtrVector*>(pendingEvents->put(member, list));
+    viewEvents(member);
 }
 
 void GameGroup::removeEventList(GameUser* member)
 {
     delete static_cast<PtrVector*>(pendingEvents->remove(member));
+    viewEvents(member);
 }
 
 Aircraft* GameGroup::createAircraft(GameUser* user, float x, float y, float z, float ceiling)
@@ -152,6 +169,7 @@ Aircraft* GameGroup::createAircraft(GameUser* user, float x, float y, float z, f
     {
         if (PtrVector* list = eventsOf(member))
             list->add(nullptr);
+        viewEvents(member);
     }
     return a;
 }
@@ -169,6 +187,7 @@ void GameGroup::removeAircraft(const std::u16string& pilot)
         {
             if (PtrVector* list = eventsOf(member))
                 list->removeAt(int(i));
+            viewEvents(member);
         }
         owner->aircraft = nullptr;
         for (Aircraft* other : aircraft)
@@ -795,9 +814,9 @@ void GameServer::update(float dt)
         group->buildStatePacket();
         for (GameUser* member : group->members)
         {
-            PtrVector* list = group->eventsOf(member);
-            for (int k = list ? std::min(list->size(), int(group->aircraft.size())) : 0; k-- > 0;)
-                setEventWord(list, k, eventWord(list, k) | group->aircraft[size_t(k)]->events);
+            void** slots = member->eventSlots;
+            for (int k = std::min(member->eventCount, int(group->aircraft.size())); k-- > 0;)
+                slots[k] = eventSlot(eventWord(slots[k]) | group->aircraft[size_t(k)]->events);
         }
     }
 }

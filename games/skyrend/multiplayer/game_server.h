@@ -92,7 +92,12 @@ struct GameUser
     bool flying = false;
     GameGroup* group = nullptr;
     Aircraft* aircraft = nullptr;
-    // Its event words wait in its group's table (GameGroup::pendingEvents).
+    // Its event words wait in its group's table (GameGroup::pendingEvents),
+    // which owns the list. The round reaches the list's slots through this
+    // view, with no look-up: the group sets it whenever it makes, changes or
+    // removes the list (null and 0 outside a group).
+    void** eventSlots = nullptr;
+    int eventCount = 0;
 };
 
 class GameGroup
@@ -124,15 +129,21 @@ public:
     PtrVector* eventsOf(const GameUser* member) const;
     std::vector<int32_t> pendingEventsOf(const GameUser* member) const;
     // A member's words into `into` (when given; empty for one not in the
-    // group), each set back to 0: one look-up in the table.
+    // group), each set back to 0: through the member's view, no look-up.
     void takeEvents(const GameUser* member, std::vector<int32_t>* into);
     // A new member's list: a 0 word for each aircraft already in the group.
+    // Adding, changing and removing a list set the member's view of it.
     void addEventList(GameUser* member);
     void removeEventList(GameUser* member);
     // This round's states message (shared with the sends of the round,
     // which run after the server lock is released).
     std::shared_ptr<const StatePacket> statePacket;
     void buildStatePacket();
+
+private:
+    // The member's view of its list, taken again after the list changed (a
+    // slot added or removed may move the slots).
+    void viewEvents(GameUser* member) const;
 };
 
 // What the console lists (a copy taken under the server lock).

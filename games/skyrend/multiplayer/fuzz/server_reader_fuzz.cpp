@@ -41,8 +41,14 @@ void checkConsistent(GameServer& s)
         if (g->members.size() != g->aircraft.size() || int(g->members.size()) > s.getSettings().maxUsersPerGrp)
             __builtin_trap();
         for (GameUser* u : g->members)
-            if (u->group != g || g->pendingEventsOf(u).size() != g->aircraft.size())
+        {
+            const PtrVector* list = g->eventsOf(u);
+            if (u->group != g || !list || list->size() != int(g->aircraft.size()))
                 __builtin_trap();
+            // The round reaches the list through the member's view of it.
+            if (u->eventSlots != list->data() || u->eventCount != list->size())
+                __builtin_trap();
+        }
     }
     if (s.getGroups().size() > size_t(kMaxCreatedGroups + 1))
         __builtin_trap();

@@ -5,8 +5,11 @@
 
 #include "engine/base/math_utils.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 using namespace skyrend::mp;
 using namespace skyrend::mp::testing;
@@ -333,6 +336,59 @@ TEST_F(ServerTest, LeavingTakesTheAircraftAndItsSlotsAndTargets)
     EXPECT_EQ(t.b->aircraft, nullptr);
 }
 
+// Members entering and leaving add and remove a slot in every member's list
+// (which may move the list's words elsewhere): after each change, a round's
+// words of every member are one per aircraft, and the event of the one
+// aircraft that fires sits in its slot only.
+TEST_F(ServerTest, EventWordsFollowTheAircraftAsMembersEnterAndLeave)
+{
+    TwoInAGroup t;
+    std::vector<GameClientHandler*> handlers;
+    auto enter = [&](const char16_t* name) {
+        handlers.push_back(new GameClientHandler(&t.server, new Socket()));
+        GameUser* user = t.server.addUser(name, u"", handlers.back());
+        EXPECT_NE(t.server.enterGroup(t.group, user, 0), nullptr) << "entering " << int(handlers.size());
+        return user;
+    };
+    GameUser* c = enter(u"<c>");
+    c->handler->controls.keyBits = 0x80; // the canon, every round
+    GameUser* d = nullptr;
+    GameUser* e = nullptr;
+    const struct
+    {
+        const char* step;
+        std::function<void()> change;
+    } steps[] = {
+        {"three", [] {}},
+        {"a fourth entered", [&] { d = enter(u"<d>"); }},
+        {"a middle one left", [&] { t.server.leaveGroup(t.b); }},
+        {"the first left", [&] { t.server.leaveGroup(t.a); }},
+        {"a fifth entered", [&] { e = enter(u"<e>"); }},
+        {"the last left", [&] { t.server.leaveGroup(e); }},
+    };
+    for (const auto& s : steps)
+    {
+        s.change();
+        t.server.update(0.04f);
+        const auto& planes = t.group->aircraft;
+        const auto firing = size_t(std::find(planes.begin(), planes.end(), c->aircraft) - planes.begin());
+        ASSERT_LT(firing, planes.size()) << s.step;
+        for (GameUser* member : t.group->members)
+        {
+            std::vector<int32_t> words;
+            t.group->takeEvents(member, &words);
+            ASSERT_EQ(words.size(), planes.size()) << s.step;
+            for (size_t k = 0; k < words.size(); ++k)
+                EXPECT_EQ(words[k] & skyrend::Aircraft::EventCanon, k == firing ? skyrend::Aircraft::EventCanon : 0)
+                    << s.step << ", slot " << k;
+        }
+    }
+    for (GameClientHandler* h : handlers)
+    {
+        t.server.dropUser(h);
+        delete h;
+    }
+}
 // Message 11's places are written into the sender's missiles, and the next
 // round's step puts every riding missile back on its station before anything
 // is launched: the missiles stay on their stations round after round, and a
