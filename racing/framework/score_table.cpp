@@ -219,7 +219,13 @@ bool checkScores(const std::u16string& guiFolder)
         std::vector<ScoreRecord> table;
         std::optional<ScoreRecord> latest;
         readTable(file, table, latest);
-        return !table.empty() && saveScores(guiFolder, table, latest) ? int(table.size()) : 0;
+        // The latest race is a race kept too: where it is the only whole
+        // line (its place in the table cut), it stays the latest race.
+        int races = int(table.size());
+        if (latest && std::none_of(table.begin(), table.end(),
+                                   [&latest](const ScoreRecord& r) { return scoreLine(r) == scoreLine(*latest); }))
+            races += 1;
+        return races > 0 && saveScores(guiFolder, table, latest) ? races : 0;
     };
     return repairSavedRecords(guiFolder.c_str(), kScoreFile, scores) != SavedRecordsState::Unwritable;
 }

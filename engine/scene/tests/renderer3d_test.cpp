@@ -342,6 +342,49 @@ TEST(Renderer3D, ALentDepthGivesThePictureOfBothScenesDrawnInOne)
     delete green;
 }
 
+TEST(Renderer3D, ALentDepthIsReadRowByRowWhateverTheLendersDisplay)
+{
+    // The lender is shown on a display of another size than the taker's
+    // 32 x 32: each of the taker's rows takes the lender's row of the same
+    // number, as far as both reach, and far beyond. The wall's depth changes
+    // along a row, so a row read at the taker's width would be found wrong.
+    struct Case
+    {
+        int width, height; // the lender's display
+    } cases[] = {{48, 40}, {48, 24}, {24, 48}, {33, 32}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "lender's display " << c.width << " x " << c.height);
+        Image* surface = rastertest::makeSurface(64, 64, 32);
+        Renderer3D lender(nullptr, 64, 64);
+        lender.setTarget({0, 0, c.width, c.height, 1.0f, surface});
+        lender.initRasterizer();
+        Camera lenderCamera(0, 90.0f);
+        lenderCamera.setViewport(c.width, c.height);
+        lenderCamera.setPosition(0.0f, 0.0f, 0.0f);
+        lenderCamera.setTarget(0.0f, 0.0f, 1.0f);
+        View taker;
+        taker.renderer.depthProvider = &lender;
+
+        PtrVector wall;
+        wall.add(leftNearWall());
+        lender.renderFrame(0.04f, &wall, lenderCamera, taker.environment);
+        taker.frame(); // draws nothing of its own
+        ASSERT_NE(lender.depthBuffer[0], lender.depthBuffer[c.width - 1]) << "the depth changes along a row";
+
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+            {
+                const uint32_t lent = x < c.width && y < c.height ? lender.depthBuffer[y * c.width + x] : 0xFFFFFFFFu;
+                wrong += taker.renderer.depthBuffer[y * kW + x] != lent;
+            }
+        EXPECT_EQ(wrong, 0);
+        delete static_cast<Group3D*>(wall.get(0));
+        delete surface;
+    }
+}
+
 TEST(Renderer3D, ALenderThatHasNotDrawnLendsFarDepth)
 {
     // The taking scene is drawn before the lending one has drawn a frame

@@ -239,16 +239,18 @@ TEST(ScoreTable, ADamagedTableKeepsItsWholeRaces)
         const char* what;
         std::string file;
         std::vector<std::string> kept;  // the table's rows after the check
-        std::vector<std::string> after; // and after the next race
+        const char* latest;             // the latest race's racer after the check
+        std::vector<std::string> after; // and the table's rows after the next race
         const char* why;
         const char* said;
     } cases[] = {
-        {"cut inside its last race", head + "3=track:Ring, racer:Cy", three, threeAndFay, "(its last line is cut off)",
-         "the 3 races that could be read are kept."},
-        {"cut inside the last race's speed", kPreviousTable.substr(0, kPreviousTable.size() - 2), three, threeAndFay,
-         "(its last line is cut off)", "the 3 races that could be read are kept."},
+        // The latest race (Cy's) is kept as the latest, so four races are.
+        {"cut inside its last race", head + "3=track:Ring, racer:Cy", three, "Cy", threeAndFay,
+         "(its last line is cut off)", "the 4 races that could be read are kept."},
+        {"cut inside the last race's speed", kPreviousTable.substr(0, kPreviousTable.size() - 2), three, "Cy",
+         threeAndFay, "(its last line is cut off)", "the 4 races that could be read are kept."},
         {"a race without its time", head + "3=track:Ring, racer:Cy, vehicle:Wagon, date:2026/12/10, speed:58\n", three,
-         threeAndFay, "(one of its races is not whole)", "the 3 races that could be read are kept."},
+         "Cy", threeAndFay, "(one of its races is not whole)", "the 4 races that could be read are kept."},
         {"a time of nought, as a cut race was written back",
          "-1=track:Ring, racer:Eve, vehicle:Wagon, date:2026/12/11, time: 101.000, speed:52\n"
          "0=track:Ring, racer:Cy, vehicle:, date:, time:   0.000, speed:0\n"
@@ -257,34 +259,46 @@ TEST(ScoreTable, ADamagedTableKeepsItsWholeRaces)
          "3=track:Ring, racer:Dee, vehicle:Wagon, date:2026/12/03, time:  88.000, speed:60\n"
          "4=track:Ring, racer:Cy, vehicle:Wagon, date:2026/12/10, time:  91.250, speed:58\n",
          {"Ring/Ann", "Dunes/Bob", "Ring/Dee", "Ring/Cy"},
+         "Eve",
          {"Ring/Ann", "Dunes/Bob", "Ring/Fay", "Ring/Dee", "Ring/Cy"},
          "(one of its races is not whole)",
-         "the 4 races that could be read are kept."},
+         "the 5 races that could be read are kept."},
         {"a time and a speed that are not numbers",
          head + "3=track:Ring, racer:Cy, vehicle:Wagon, date:2026/12/10, time: 9x.250, speed:58\n"
                 "4=track:Ring, racer:Cy, vehicle:Wagon, date:2026/12/10, time: 91.250, speed:5e\n",
-         three, threeAndFay, "(one of its races is not whole)", "the 3 races that could be read are kept."},
+         three, "Cy", threeAndFay, "(one of its races is not whole)", "the 4 races that could be read are kept."},
         {"a race missing its track",
          "0=racer:Cy, vehicle:Wagon, date:2026/12/10, time:  91.250, speed:58\n" +
              kPreviousTable.substr(kPreviousTable.find("\n1=") + 1),
          {"Dunes/Bob", "Ring/Dee", "Ring/Cy"},
+         nullptr,
          {"Dunes/Bob", "Ring/Fay", "Ring/Dee", "Ring/Cy"},
          "(one of its races is not whole)",
          "the 3 races that could be read are kept."},
-        {"bytes that are not text in one race", head + "3=track:Ring, racer:\x01\x02\xff\n", three, threeAndFay,
-         "(it holds bytes that are not text)", "the 3 races that could be read are kept."},
+        {"bytes that are not text in one race", head + "3=track:Ring, racer:\x01\x02\xff\n", three, "Cy", threeAndFay,
+         "(it holds bytes that are not text)", "the 4 races that could be read are kept."},
         {"one race left",
          "0=track:Ring, racer:Ann, vehicle:Truck, date:2026/12/01, time:  80.500, speed:66\n1=track:R",
          {"Ring/Ann"},
+         nullptr,
          {"Ring/Ann", "Ring/Fay"},
          "(its last line is cut off)",
          "the race that could be read is kept."},
         {"cut inside its first line",
          "-1=track:Ring, racer:Cy, vehicle:Wagon, date:2026/12/10, ti",
          {},
+         nullptr,
          {"Ring/Fay"},
          "(its last line is cut off)",
          "the score table starts empty."},
+        // The latest race is the only whole line: it stays the latest race.
+        {"only the latest race whole",
+         kPreviousTable.substr(0, kPreviousTable.find("\n") + 1) + "0=track:Ring, racer:Ann, veh",
+         {},
+         "Cy",
+         {"Ring/Fay"},
+         "(its last line is cut off)",
+         "the race that could be read is kept."},
     };
     const ScoreRecord next(u"Ring", u"Fay", u"Truck", u"2026/12/11", 85.0f, 62);
     for (const auto& c : cases)
@@ -297,6 +311,7 @@ TEST(ScoreTable, ADamagedTableKeepsItsWholeRaces)
         std::optional<ScoreRecord> latest;
         loadScores(kGui, table, latest);
         EXPECT_EQ(rowsOf(table), c.kept);
+        EXPECT_EQ(latest ? toAscii(latest->racer) : "(none)", c.latest ? c.latest : "(none)");
         for (const ScoreRecord& r : table)
             EXPECT_GT(r.time, 0.0f) << toAscii(r.racer);
         const std::vector<std::string> said = boxTexts();
@@ -306,7 +321,7 @@ TEST(ScoreTable, ADamagedTableKeepsItsWholeRaces)
         EXPECT_NE(said[0].find("set aside as \\gui\\racescore.properties.damaged; "), std::string::npos) << said[0];
         EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
         EXPECT_EQ(get("gui/racescore.properties.damaged"), c.file) << "set aside as it was";
-        if (c.kept.empty())
+        if (c.kept.empty() && !c.latest)
             EXPECT_FALSE(std::filesystem::exists(os::testing::host("gui/racescore.properties")));
         else
             EXPECT_EQ(get("gui/racescore.properties"), fileOf(latest, table)) << "the whole races, numbered afresh";
