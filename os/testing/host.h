@@ -15,6 +15,12 @@ namespace os::host {
 // and OS_SCREEN.
 void forget_screen();
 
+// As at a program's start: no back end made yet (and none a test installed).
+// The next backend() makes it from OS_BACKEND, and a headless one starts
+// with its clock at 0, no box, answer or input, and the script OS_SCRIPT
+// names then.
+void forget_backend();
+
 } // namespace os::host
 
 namespace os::testing {
