@@ -64,6 +64,13 @@ void setFixedShift(int shift)
     g_inverseFixedScale = 1.0f / float(g_fixedScale);
 }
 
+void clearFixedShift()
+{
+    g_fixedShift = 0;
+    g_fixedScale = -1;
+    g_inverseFixedScale = 0.0f;
+}
+
 int fixedShift()
 {
     return g_fixedShift;

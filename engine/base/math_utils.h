@@ -26,6 +26,8 @@ float tableCos(float angle);
 void setFixedShift(int shift);
 int fixedShift();
 int fixedScale(); // -1 until a shift is set
+// Back to no shift set, as the process starts (fixedScale() answers -1).
+void clearFixedShift();
 float inverseFixedScale();
 constexpr int kFixed16Scale = 65536;
 constexpr float kFixed16Inverse = 1.0f / 65536.0f;

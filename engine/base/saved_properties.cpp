@@ -351,12 +351,13 @@ const char16_t* damageOf(const SavedPaths& paths, bool& missing, std::optional<s
 
 // A damaged file that cannot be moved is named to the user once per run (a
 // file that was moved is sound when it is read next).
+std::mutex g_reportedLock;
+std::set<std::u16string> g_reported;
+
 bool firstReport(const std::u16string& path)
 {
-    static std::mutex lock;
-    static std::set<std::u16string> reported;
-    std::lock_guard<std::mutex> guard(lock);
-    return reported.insert(path).second;
+    std::lock_guard<std::mutex> guard(g_reportedLock);
+    return g_reported.insert(path).second;
 }
 
 // The box: the file, why it is damaged, where it went and `after`, what
@@ -492,4 +493,10 @@ bool loadSavedProperties(Properties& table, const WCHAR* folder, const WCHAR* na
     const bool loaded = table.load(nullptr, paths.shipped.c_str(), keyList);
     table.setPath(nullptr, paths.file.c_str());
     return loaded;
+}
+
+void forgetUnmovedFilesTold()
+{
+    std::lock_guard<std::mutex> guard(g_reportedLock);
+    g_reported.clear();
 }

@@ -79,3 +79,8 @@ enum class SavedRecordsState
 };
 
 SavedRecordsState repairSavedRecords(const WCHAR* folder, const WCHAR* name, const SavedRecords& records);
+
+// A damaged file that could not be set aside is named to the user once per
+// run. This forgets which were, as a new run starts (a test that runs again
+// in the same process is told again).
+void forgetUnmovedFilesTold();

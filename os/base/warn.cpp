@@ -30,6 +30,12 @@ bool warn_once(const char* module, const char* what)
     return true;
 }
 
+void forget_warnings()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_given.clear();
+}
+
 int warnings_given()
 {
     std::lock_guard<std::mutex> hold(g_lock);

@@ -20,4 +20,8 @@ bool warn_once(const char* module, const char* what);
 // How many distinct warnings were given so far (tests).
 int warnings_given();
 
+// Forgets the warnings given, as a process starts: a test that runs again in
+// the same process, or after others that gave its warning, hears it again.
+void forget_warnings();
+
 } // namespace os

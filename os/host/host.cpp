@@ -3,6 +3,7 @@
 #include "os/host/headless/headless_backend.h"
 #include "os/host/headless/player.h"
 #include "os/base/utf.h"
+#include "os/testing/host.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +155,16 @@ bool outlive_children()
 {
     Backend* current = existing_backend();
     return current && current->outlive_children();
+}
+
+void forget_backend()
+{
+    std::unique_ptr<Backend> made;
+    {
+        std::lock_guard<std::mutex> hold(g_backend_lock);
+        made = std::move(g_default);
+        g_installed = nullptr;
+    }
 }
 
 void set_backend(Backend* replacement)

@@ -3,6 +3,7 @@
 // Created on first use: the program's own default size (set_default_screen)
 // unless OS_SCREEN gives another; black at start.
 #include "os/host/backends_private.h"
+#include "os/testing/host.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -118,6 +119,16 @@ void set_default_screen(int width, int height, int bpp)
         g_default_height = height;
         g_default_bpp = bpp;
     }
+}
+
+void forget_screen()
+{
+    std::lock_guard<std::mutex> hold(g_screen_lock);
+    g_created = false;
+    g_default_width = 240;
+    g_default_height = 320;
+    g_default_bpp = 16;
+    g_default_scale = 2;
 }
 
 void set_default_scale(int scale)

@@ -79,6 +79,14 @@ std::vector<std::u16string> config_documents()
     return shell().documents;
 }
 
+void reset()
+{
+    std::lock_guard<std::mutex> guard(shell().lock);
+    shell().windows.clear();
+    shell().sip = SIP_UNCHANGED;
+    shell().documents.clear();
+}
+
 } // namespace os::shell
 
 using namespace os::shell;

@@ -31,4 +31,8 @@ SIPSTATE sip_state();
 // Every document given to DMProcessConfigXML, in order.
 std::vector<std::u16string> config_documents();
 
+// Forgets the windows' full-screen states, the input panel's and the
+// documents given, as at a program's start.
+void reset();
+
 } // namespace os::shell

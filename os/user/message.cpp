@@ -21,6 +21,7 @@
 
 #include "os/host/host.h"
 #include "os/kernel/registry_store.h"
+#include "os/testing/user.h"
 
 #include <algorithm>
 #include <atomic>
@@ -295,6 +296,11 @@ bool check_filter_window(HWND hwnd)
 }
 
 } // namespace
+
+void forget_shown_window()
+{
+    g_window_shown = false;
+}
 
 // True on the thread that reads host input (the first to pump messages).
 bool on_input_thread()

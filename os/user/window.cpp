@@ -102,7 +102,8 @@ struct CreateArgs
 };
 
 // Lock held: host input is pumped by the thread of the first top-level
-// window, so a thread that only peeked at its queue does not keep the role.
+// window, so a thread that only peeked at its queue does not keep the role,
+// nor does one that has ended (its windows stay, but nothing pumps for it).
 bool input_thread_has_windows()
 {
     auto& s = state();
@@ -112,7 +113,8 @@ bool input_thread_has_windows()
     }
     for (HWND h : s.top)
     {
-        if (s.windows[h]->queue->thread == s.input_thread)
+        const Queue& queue = *s.windows[h]->queue;
+        if (queue.thread == s.input_thread && queue.alive)
         {
             return true;
         }
@@ -531,7 +533,14 @@ BOOL DestroyWindow(HWND hwnd)
     {
         return FALSE;
     }
-    if (!is_own_thread(*w))
+    bool others;
+    {
+        // A window whose thread has ended is anyone's to take away (the
+        // device destroys it with its thread).
+        Lock lock(state().lock);
+        others = !is_own_thread(*w) && w->queue->alive;
+    }
+    if (others)
     {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;

@@ -95,7 +95,12 @@ std::string fieldText(Properties& table, const WCHAR* key, const WCHAR* field)
 class SavedProperties : public ::testing::Test
 {
 protected:
-    void SetUp() override { headless::clear_boxes(); }
+    // Each test is a run of its own: no box yet, and no file named yet.
+    void SetUp() override
+    {
+        headless::clear_boxes();
+        forgetUnmovedFilesTold();
+    }
 
     // The page's folder with its shipped copy in "defaults".
     static void ship() { put("GUI/defaults/gsetting.properties", kShipped); }

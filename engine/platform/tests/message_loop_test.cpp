@@ -4,6 +4,7 @@
 #include "engine/platform/window.h"
 
 #include "os/testing/host.h"
+#include "os/testing/user.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ struct IdleGuard
 
 TEST(MessageLoop, IdleHandlerRunsUntilItPostsQuit)
 {
+    os::testing::take_quit_request();
     IdleGuard guard;
     CountingIdle idle;
     idle.quitAt = 5;
@@ -62,6 +64,7 @@ TEST(MessageLoop, IdleHandlerRunsUntilItPostsQuit)
 
 TEST(MessageLoop, IdleHandlerSeesTheLastMessageTaken)
 {
+    os::testing::take_quit_request();
     IdleGuard guard;
     QuitOnTimer window;
     ASSERT_TRUE(window.create(0, 0, 240, 320));
@@ -78,6 +81,7 @@ TEST(MessageLoop, IdleHandlerSeesTheLastMessageTaken)
 
 TEST(MessageLoop, WithoutIdleHandlerTheLoopSleepsUntilAMessageComes)
 {
+    os::testing::take_quit_request();
     QuitOnTimer window;
     ASSERT_TRUE(window.create(0, 0, 240, 320));
     window.startTimer(50);
@@ -169,7 +173,7 @@ TEST(SystemUtils, SpecialFolderAndOemText)
 
 TEST(SystemUtils, PortraitAndSquareScreensAreAccepted)
 {
-    os::host::set_default_screen(300, 300, 16);
+    os::testing::screen_for_test(300, 300, 16);
     int x = -1, y = -1, w = 0, h = 0;
     getScreenRect(&x, &y, &w, &h);
     EXPECT_EQ(x, 0);

@@ -3,6 +3,7 @@
 #include "engine/platform/window.h"
 
 #include "os/testing/host.h"
+#include "os/testing/user.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,7 @@ TEST(Window, SingleInstance)
 
 TEST(Window, ChildrenAreOwned)
 {
+    os::testing::take_quit_request();
     g_log.clear();
     auto* frame = new RecordingWindow("frame");
     ASSERT_TRUE(frame->create(0, 0, 240, 320));

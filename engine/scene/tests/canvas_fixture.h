@@ -7,6 +7,7 @@
 #include "engine/scene/2d/sprite.h"
 
 #include "os/testing/host.h"
+#include "os/testing/user.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,7 @@ struct CanvasFixture : testing::Test
     void SetUp() override
     {
         os::host::headless::clear_boxes();
+        os::testing::take_quit_request(); // the loops these tests run end on their own quit
         app = new Window(u"app", nullptr, false);
         ASSERT_TRUE(app->create(0, 0, 240, 320));
         canvas = new RecordingCanvas();

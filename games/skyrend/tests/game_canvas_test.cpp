@@ -16,6 +16,7 @@
 #include "engine/base/resource_files.h"
 #include "engine/platform/gapi_display.h"
 #include "engine/platform/image.h"
+#include "engine/platform/wave_sound.h"
 #include "engine/scene/3d/camera.h"
 #include "engine/scene/3d/chip3d.h"
 #include "engine/scene/3d/environment.h"
@@ -74,6 +75,7 @@ struct Flight : testing::Test
         initMathTables();
         os_srand(5);
         Aircraft::pursuitThreshold() = 200.0f;
+        WaveSound::setEnabled(true); // the sound switch is the process's: a game made before may have read it off
         os::host::headless::clear_boxes();
         const char* build = std::getenv("HH_BUILD_DIR");
         ASSERT_NE(build, nullptr);

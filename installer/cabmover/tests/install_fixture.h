@@ -4,6 +4,7 @@
 #pragma once
 
 #include "installer/cabmover/cabmover.h"
+#include "os/testing/desktop.h"
 #include "os/testing/host.h"
 #include "os/testing/kernel.h"
 
@@ -112,7 +113,21 @@ protected:
         os::host::headless::clear_boxes();
     }
 
-    void TearDown() override { os::process::set_create_process_hook({}); }
+    void TearDown() override
+    {
+        os::process::set_create_process_hook({});
+        // The resources are the program's, kept for the tests after this one.
+        for (const Taken& taken : taken_)
+            os::desktop::add_resource(taken.type, taken.id,
+                                      std::vector<uint8_t>(taken.bytes.begin(), taken.bytes.end()));
+    }
+
+    // Takes a resource of the program away until the test ends.
+    void take_resource(int type, int id)
+    {
+        taken_.push_back({type, id, resource(type, id)});
+        os::desktop::remove_resource(type, id);
+    }
 
     // The boxes shown so far, as "caption: text".
     std::vector<std::string> boxes() const
@@ -157,6 +172,15 @@ protected:
     }
 
     std::vector<Start> starts;
+
+private:
+    struct Taken
+    {
+        int type;
+        int id;
+        std::string bytes;
+    };
+    std::vector<Taken> taken_;
 };
 
 } // namespace cabmover_test

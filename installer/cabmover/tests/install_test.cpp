@@ -179,7 +179,7 @@ TEST_F(InstallPayloadTest, PayloadFileReportsMissingAndFailedApart)
     EXPECT_FALSE(error) << "no payload 9: the normal end of the list";
     EXPECT_EQ(cabmover::WritePayloadFile(1, kFolder, &error), 1);
     EXPECT_FALSE(error);
-    os::desktop::remove_resource(cabmover::kNameType, 4);
+    take_resource(cabmover::kNameType, 4);
     EXPECT_EQ(cabmover::WritePayloadFile(4, kFolder, &error), 0);
     EXPECT_TRUE(error) << "a payload without its name";
     EXPECT_EQ(cabmover::WritePayloadFile(2, "\\No\\Such\\Folder", &error), 0);
@@ -211,7 +211,7 @@ TEST_F(InstallPayloadTest, ResourceTextsStopAtTheirNulOrFail)
 
 TEST_F(InstallPayloadTest, MissingComponentNameStopsBeforeTheWizard)
 {
-    os::desktop::remove_resource(cabmover::kComponentType, cabmover::kComponentId);
+    take_resource(cabmover::kComponentType, cabmover::kComponentId);
     os::desktop::testing::ModalDriver driver({os::desktop::testing::call([](HWND) { ADD_FAILURE() << "wizard shown"; })});
     cabmover::InstallerMain();
     EXPECT_EQ(boxes(), std::vector<std::string>{plain_box(cabmover::kMissingInfo)});

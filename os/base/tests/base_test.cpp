@@ -20,6 +20,7 @@ TEST(Utf, RoundTripsAndMarksStrayBytes)
 
 TEST(WarnOnce, SaysEachThingOnce)
 {
+    os::forget_warnings(); // this test may have run before in this process
     testing::internal::CaptureStderr();
     int before = os::warnings_given();
     EXPECT_TRUE(os::warn_once("test", "frobbing is not supported"));

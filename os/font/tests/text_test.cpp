@@ -598,6 +598,7 @@ TEST(TextPixels, WindowDcClipsChildren)
     ReleaseDC(parent, pdc);
     ReleaseDC(child, cdc);
     DestroyWindow(parent);
+    UnregisterClassW(u"TextTestWindow", nullptr); // the class table is the process's
 }
 
 // Text placed near either end of the int range is far off any surface: it

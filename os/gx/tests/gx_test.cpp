@@ -1,7 +1,7 @@
 // Conformance tests of GAPI over the device screen.
 #include "os/gx/gx_private.h"
-#include "os/host/headless.h"
 #include "os/kernel/module_private.h"
+#include "os/testing/host.h"
 
 #include <os/gx.h>
 #include <os/module.h>
@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         const ScreenCase& c = GetParam();
-        os::host::set_default_screen(c.width, c.height, c.bpp); // each test runs in a fresh process
+        os::testing::screen_for_test(c.width, c.height, c.bpp);
     }
 };
 
@@ -187,6 +187,8 @@ TEST(Gx, BoundAtRunTimeByDecoratedAndPlainNames)
     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
     EXPECT_TRUE(FreeLibrary(gx));
     os::module::set_library_absent(u"gx.dll", true);
+    // The library table is the process's: gx.dll is there again for the tests after this one.
+    os::testing::at_test_end([] { os::module::set_library_absent(u"gx.dll", false); });
     SetLastError(0xdeadbeef);
     EXPECT_EQ(LoadLibraryW(u"gx.dll"), nullptr) << "a program that finds no gx.dll takes another path";
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_MOD_NOT_FOUND);

@@ -1,6 +1,7 @@
 // box_test.cpp -- message boxes on the headless back end
 #include "os/host/headless.h"
 #include "os/host/host.h"
+#include "os/host/tests/host_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // clock_test.cpp -- the headless back end's virtual clock, waits and audio
 #include "os/host/headless.h"
 #include "os/host/host.h"
+#include "os/host/tests/host_fixture.h"
 
 #include <gtest/gtest.h>
 

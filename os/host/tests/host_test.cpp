@@ -1,5 +1,6 @@
 // host_test.cpp -- choosing the back end, replacing it, and the environment
 #include "os/host/host.h"
+#include "os/host/tests/host_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "os/host/backends_private.h"
 #include "os/host/host.h"
 #include "os/host/png.h"
+#include "os/host/tests/host_fixture.h"
 #include "os/testing/program_run.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "os/host/backends_private.h"
 #include "os/host/host.h"
 #include "os/host/sdl/sdl_backend.h"
+#include "os/host/tests/host_fixture.h"
 #include "os/testing/program_run.h"
 
 #include <SDL.h>

@@ -323,8 +323,14 @@ protected:
 TEST_F(Child, SeesCommandLineModulePathAndEnvironment)
 {
     setenv("HH_CHILD_MARK", "inherited", 1);
-    int open_fd = open("/dev/null", O_RDONLY); // not close-on-exec: still not for the child
-    ASSERT_GE(open_fd, 3);
+    // Not close-on-exec: still not for the child. Numbered above what the child
+    // opens itself, so that none of its own files answers for it (the lowest
+    // free number depends on what this process was started with).
+    int null_fd = open("/dev/null", O_RDONLY);
+    ASSERT_GE(null_fd, 3);
+    int open_fd = fcntl(null_fd, F_DUPFD, 200);
+    close(null_fd);
+    ASSERT_GE(open_fd, 200);
     setenv("HH_PARENT_FD", std::to_string(open_fd).c_str(), 1);
     auto extra = os::host::child_environment();
     struct Case

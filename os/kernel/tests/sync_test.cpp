@@ -1,5 +1,7 @@
 // Conformance tests of waits, mutexes, events, semaphores, critical sections
 // and interlocked operations.
+#include "os/base/warn.h"
+
 #include <os/process.h>
 #include <os/sync.h>
 
@@ -511,6 +513,7 @@ TEST(Interlocked, AtomicAcrossThreads)
 // says so once, and the object still works in the process.
 TEST(Mutex, ANameIsToldOnceAsNotShared)
 {
+    os::forget_warnings(); // a test before this one in the process may have named a mutex
     testing::internal::CaptureStderr();
     HANDLE a = CreateMutexW(nullptr, FALSE, u"Shared");
     HANDLE b = CreateMutexW(nullptr, FALSE, u"Shared");

@@ -252,6 +252,8 @@ TEST(ThreadPriority, RecordedPerThread)
     ResumeThread(thread);
     WaitForSingleObject(thread, kThreadWait);
     CloseHandle(thread);
+    // The test's thread is the process's main thread, normal again for the tests after it.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
 }
 
 TEST(ThreadHandles, BadHandlesAreRefused)

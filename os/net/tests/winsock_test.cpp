@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -151,23 +153,30 @@ TEST(WinsockStartup, VersionsAndCleanup)
 
 // A process starts with a small soft limit of open descriptors; the first
 // start-up raises it to the hard limit and says how many sockets that allows.
+// That is once per process, and a test before this one in the program may
+// have started up: the start-up is watched in a process of its own.
 TEST(WinsockStartup, RaisesTheDescriptorLimitAndReportsIt)
 {
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max <= 64)
         GTEST_SKIP() << "the hard limit leaves nothing to raise";
-    rlimit lowered = limit;
-    lowered.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    WSADATA data{};
-    ASSERT_EQ(WSAStartup(MAKEWORD(2, 0), &data), 0);
-    rlimit now{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
-    EXPECT_EQ(now.rlim_cur, limit.rlim_max);
     const rlim_t expected = std::min<rlim_t>(limit.rlim_max, 0x7FFF);
-    EXPECT_EQ(rlim_t(data.iMaxSockets), expected);
-    WSACleanup();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto firstStartup = [&limit] {
+        rlimit lowered = limit;
+        lowered.rlim_cur = 64;
+        rlimit now{};
+        WSADATA data{};
+        if (setrlimit(RLIMIT_NOFILE, &lowered) != 0 || WSAStartup(MAKEWORD(2, 0), &data) != 0 ||
+            getrlimit(RLIMIT_NOFILE, &now) != 0)
+            std::exit(1);
+        std::fprintf(stderr, "soft limit %llu, %llu sockets\n", (unsigned long long)now.rlim_cur,
+                     (unsigned long long)data.iMaxSockets);
+        std::exit(0);
+    };
+    EXPECT_EXIT(firstStartup(), ::testing::ExitedWithCode(0),
+                "soft limit " + std::to_string(limit.rlim_max) + ", " + std::to_string(expected) + " sockets");
 }
 
 TEST(WinsockStartup, CallsBeforeStartupFail)

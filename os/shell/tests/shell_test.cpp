@@ -4,6 +4,7 @@
 #include "os/kernel/module_private.h"
 #include "os/kernel/path.h"
 #include "os/shell/shell_private.h"
+#include "os/testing/host.h"
 
 #include <os/module.h>
 #include <os/shell.h>
@@ -18,8 +19,12 @@ const HWND kMain = reinterpret_cast<HWND>(uintptr_t(0x100));
 const HWND kOther = reinterpret_cast<HWND>(uintptr_t(0x200));
 const HWND kThird = reinterpret_cast<HWND>(uintptr_t(0x300));
 
+// The shell's state is the process's: each test that reads it starts from a
+// program's start (os::shell::reset), whatever a test before asked of it.
+
 TEST(SHFullScreen, StateFollowsFlags)
 {
+    os::shell::reset();
     struct Step
     {
         DWORD flags;
@@ -53,6 +58,7 @@ TEST(SHFullScreen, StateFollowsFlags)
 
 TEST(SHFullScreen, Errors)
 {
+    os::shell::reset();
     SHFullScreen(kThird, SHFS_HIDETASKBAR);
     struct Case
     {
@@ -81,6 +87,8 @@ TEST(SHFullScreen, Errors)
 
 TEST(SHSipPreference, DrivesHostTextInput)
 {
+    os::shell::reset();
+    os::host::forget_backend(); // nor has the host been asked for text input yet
     EXPECT_EQ(os::shell::sip_state(), SIP_UNCHANGED);
     struct Step
     {
@@ -143,6 +151,7 @@ TEST(SHGetSpecialFolderPath, OtherFoldersFail)
 
 TEST(DMProcessConfigXML, RecordsAndEchoes)
 {
+    os::shell::reset();
     const std::u16string documents[] = {
         u"<wap-provisioningdoc><characteristic type=\"Sounds\"><parm name=\"ModeGSM\" value=\"0\"/>"
         u"</characteristic></wap-provisioningdoc>",

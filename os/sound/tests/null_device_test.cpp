@@ -10,6 +10,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,7 +42,10 @@ public:
     std::atomic<int> starts{0};
 };
 
-TEST(WaveOutNullDevice, BuffersCompleteWithoutAHostAudioDevice)
+// What happens without an audio device, in one line: how often the mixer
+// asked the back end for a stream (after the first open and after the
+// second), whether the buffer came back done, and every call that failed.
+void playWithoutAnAudioDevice()
 {
     static SilentBackend backend; // outlives the mixer's thread
     os::host::set_backend(&backend);
@@ -48,26 +54,44 @@ TEST(WaveOutNullDevice, BuffersCompleteWithoutAHostAudioDevice)
         if (r.message == MM_WOM_DONE)
             ++done;
     });
-
+    std::string failed;
+    auto check = [&failed](MMRESULT result, const char* call) {
+        if (result != MMSYSERR_NOERROR)
+            failed += std::string(" ") + call;
+    };
     WAVEFORMATEX f = wave_test::pcm(44100, 2, 16);
     HWAVEOUT d = nullptr;
-    ASSERT_EQ(waveOutOpen(&d, WAVE_MAPPER, &f, 0x1000, 0, CALLBACK_WINDOW), (MMRESULT)MMSYSERR_NOERROR);
-    EXPECT_EQ(backend.starts.load(), 1) << "the mixer asks the back end for a stream first";
+    check(waveOutOpen(&d, WAVE_MAPPER, &f, 0x1000, 0, CALLBACK_WINDOW), "waveOutOpen");
+    const int startsAfterOpen = backend.starts.load();
     wave_test::Buffer b = wave_test::constant16(2 * 441, 500); // 10 ms
     WAVEHDR& h = b.header;
-    ASSERT_EQ(waveOutPrepareHeader(d, &h, 32), (MMRESULT)MMSYSERR_NOERROR);
-    ASSERT_EQ(waveOutWrite(d, &h, 32), (MMRESULT)MMSYSERR_NOERROR);
+    check(waveOutPrepareHeader(d, &h, 32), "waveOutPrepareHeader");
+    check(waveOutWrite(d, &h, 32), "waveOutWrite");
     // Real time passes here; wait generously, asserting only that it ends.
     for (int i = 0; i < 10000 && done.load() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(done.load(), 1);
-    EXPECT_TRUE(h.dwFlags & WHDR_DONE);
-    EXPECT_EQ(waveOutClose(d), (MMRESULT)MMSYSERR_NOERROR);
+    const bool headerDone = h.dwFlags & WHDR_DONE;
+    check(waveOutClose(d), "waveOutClose");
     HWAVEOUT second = nullptr;
-    ASSERT_EQ(waveOutOpen(&second, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL), (MMRESULT)MMSYSERR_NOERROR);
-    EXPECT_EQ(backend.starts.load(), 1) << "the stream is started once per process";
-    EXPECT_EQ(waveOutClose(second), (MMRESULT)MMSYSERR_NOERROR);
+    check(waveOutOpen(&second, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL), "second waveOutOpen");
+    const int startsAfterSecondOpen = backend.starts.load();
+    check(waveOutClose(second), "second waveOutClose");
     os::sound::test::set_notifier({});
+    std::fprintf(stderr, "starts %d then %d, done notices %d, header done %d, failed:%s.\n", startsAfterOpen,
+                 startsAfterSecondOpen, done.load(), int(headerDone), failed.c_str());
+    std::exit(0);
+}
+
+// The mixer starts its stream once per process, from the back end it meets
+// first: the test runs in a process of its own (the tests before this one in
+// the program have started it on the headless back end). The mixer asks the
+// back end for a stream first, the buffer completes and its notice comes
+// once, and a second open asks for no stream again.
+TEST(WaveOutNullDevice, BuffersCompleteWithoutAHostAudioDevice)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(playWithoutAnAudioDevice(), ::testing::ExitedWithCode(0),
+                "starts 1 then 1, done notices 1, header done 1, failed:\\.");
 }
 
 } // namespace

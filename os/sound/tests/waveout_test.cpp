@@ -37,6 +37,12 @@ class WaveOut : public ::testing::Test
 protected:
     void SetUp() override
     {
+        spy::reset_spy(); // the records are the process's: only this test's devices and buffers
+        // The stream runs on from its start in whole 44100 Hz frames, 441 to
+        // 10 ms; a process's first stream starts on such a boundary, and so
+        // does each test here, wherever a test before left the stream.
+        while (os::host::headless::audio_running() && os::host::headless::audio_frames() % 441 != 0)
+            advance(1);
         spy::set_notifier([this](const spy::NoticeRecord& r) {
             std::lock_guard<std::mutex> guard(lock_);
             notices_.push_back(r);

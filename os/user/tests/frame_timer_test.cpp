@@ -79,5 +79,9 @@ TEST(FrameTimer, PostedInputAndPaintComeBeforeTheTick)
     EXPECT_EQ(order[3], (UINT)WM_TIMER);
     EXPECT_EQ(order[4], (UINT)WM_TIMER) << "with nothing else waiting the ticks go on";
     KillTimer(hwnd, kFrameTimer);
+    // The key goes up again: the keyboard's state is the process's.
+    key.type = os::host::EventType::KeyUp;
+    os::host::headless::push_event(key);
+    pump();
     DestroyWindow(hwnd);
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace msglog;
 using os::host::Event;
 using os::host::EventType;
@@ -108,6 +110,27 @@ TEST(KeyInput, GoesToTheFocusWindowWithRepeatBits)
     inject_key(EventType::KeyUp, VK_UP);
     pump();
     DestroyWindow(top);
+}
+
+// The thread of the first top-level window pumps host input. One that made
+// it and ended keeps nothing: the next thread to make a top-level window
+// takes the role, and its windows get the keys.
+TEST(KeyInput, ReachesTheWindowsMadeAfterThoseOfAThreadThatEnded)
+{
+    HWND left = nullptr;
+    std::thread worker([&left] { left = make_top(WS_POPUP, {0, 0, 1, 1}, u"left behind"); });
+    worker.join();
+    HWND top = make_top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    SetFocus(top);
+    pump();
+    clear();
+    inject_key(EventType::KeyDown, VK_DOWN);
+    inject_key(EventType::KeyUp, VK_DOWN);
+    pump();
+    EXPECT_TRUE(sequence_is({{top, WM_KEYDOWN, posted | wparam, VK_DOWN}, {top, WM_KEYUP, posted | wparam, VK_DOWN}},
+                            "the keys reach this thread's window"));
+    DestroyWindow(top);
+    DestroyWindow(left);
 }
 
 TEST(KeyInput, KeyState)

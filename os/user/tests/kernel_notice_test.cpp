@@ -4,6 +4,7 @@
 
 #include "os/host/headless.h"
 #include "os/testing/kernel.h"
+#include "os/testing/user.h"
 
 #include <os/registry.h>
 #include <os/user.h>
@@ -28,6 +29,10 @@ std::vector<os::host::headless::BoxRecord> registry_boxes()
 
 TEST(KernelNotice, DamagedRegistryIsToldOnceInABoxAfterTheFirstWindow)
 {
+    // As a program starts: no window shown yet, no box (tests before this one
+    // in the program may have shown both).
+    os::user::forget_shown_window();
+    os::host::headless::clear_boxes();
     os::testing::put("registry", "HHREG 1\n[HKEY_CURRENT_USER\\Software\\T]\n\"a\"=4,4:01000000\n\x01\x02 garbage\n");
     // Read at start-up, before the program has a window (and its screen).
     HKEY key = nullptr;

@@ -410,6 +410,8 @@ TEST(SendMessage, ToAWindowWhoseThreadEndedAnswersZero)
     worker.join();
     ASSERT_NE(orphan.load(), nullptr);
     EXPECT_EQ(SendMessageW(orphan, WM_USER, 0, 0), 0) << "must not wait for a thread that is gone";
+    EXPECT_TRUE(DestroyWindow(orphan)) << "a window left by a thread that ended is anyone's to destroy";
+    EXPECT_FALSE(IsWindow(orphan));
 }
 
 TEST(GetMessage, FilterWindowDestroyedWhileWaiting)

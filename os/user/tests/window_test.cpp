@@ -281,6 +281,7 @@ LRESULT CALLBACK subclass_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 TEST(WindowLong, SubclassingAndRestore)
 {
+    g_subclass_calls = 0; // this test may have run before in this process
     HWND top = make_top(WS_POPUP);
     g_old_proc = (WNDPROC)SetWindowLongW(top, GWL_WNDPROC, (LONG_PTR)subclass_proc);
     EXPECT_EQ(g_old_proc, recording_proc);

@@ -112,7 +112,9 @@ TEST(RacingBase, HashtableResetReleasesItsEntriesAndStaysUsable)
 
 TEST(RacingBase, FixedPointScaleDefaultsToTheRacingShiftAndCanBeSet)
 {
-    // A fresh process has no scale yet: the racing start-up takes 10 and 3.
+    // A fresh process has no scale yet (a test before this one in the
+    // program may have set one): the racing start-up takes 10 and 3.
+    clearFixedShift();
     ASSERT_EQ(fixedScale(), -1);
     racing::initRacingMath();
     EXPECT_EQ(fixedScale(), 1024);

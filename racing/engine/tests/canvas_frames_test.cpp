@@ -3,6 +3,7 @@
 #include "racing/engine/canvas.h"
 
 #include "os/testing/host.h"
+#include "os/testing/user.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ struct Frame
     Page* page = new Page();
     Frame()
     {
+        os::testing::take_quit_request();
         EXPECT_TRUE(window.create(0, 0, 240, 320));
         EXPECT_TRUE(window.addChild(page, 0, 0, 240, 320));
     }

@@ -85,6 +85,8 @@ class RacingLoader3DS : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The racing start-up's unit, 1024, whatever scale a test before set.
+        racing::setFixedPointShift(10, 3);
         racing::initRacingMath();
         headless::clear_boxes();
     }

@@ -4,6 +4,7 @@
 #include "racing/framework/score_table.h"
 #include "racing/framework/restart_command.h"
 
+#include "engine/base/saved_properties.h"
 #include "os/testing/host.h"
 #include "os/testing/kernel.h"
 
@@ -360,6 +361,7 @@ TEST(ScoreTable, ADamagedTableThatCannotBeMovedIsLeftAlone)
     for (int n = 1; n < 1000; ++n)
         put("gui/racescore.properties.damaged" + (n == 1 ? std::string() : "-" + std::to_string(n)), "earlier");
     os::host::headless::clear_boxes();
+    forgetUnmovedFilesTold(); // a run of its own (this test may have run before in this program)
     EXPECT_EQ(rows(), std::vector<std::string>{});
     EXPECT_FALSE(insertScore(kGui, rec(u"Ring", u"Fay", 85)));
     EXPECT_EQ(get("gui/racescore.properties"), cut);

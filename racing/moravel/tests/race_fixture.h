@@ -11,6 +11,7 @@
 #include "engine/platform/image.h"
 #include "engine/scene/3d/group3d.h"
 #include "os/testing/program_run.h"
+#include "os/testing/test_main.h"
 #include "racing/framework/testing/scratch_game.h"
 
 #include <os/wstring.h>
@@ -32,10 +33,10 @@ struct ScratchTree : racing_test::ScratchGame
     ScratchTree() : ScratchGame(os::testing::built_device_root(), "Vasko-Moravel") {}
 };
 
+// The test's own copy, made by its first call.
 inline const ScratchTree& tree()
 {
-    static ScratchTree scratch;
-    return scratch;
+    return os::testing::kept_for_test<ScratchTree>();
 }
 
 struct RaceFixture

@@ -13,6 +13,7 @@
 #include "racing/framework/testing/scratch_game.h"
 
 #include "os/testing/program_run.h"
+#include "os/testing/test_main.h"
 
 #include <gtest/gtest.h>
 
@@ -37,29 +38,26 @@ void copyVehicle(const std::filesystem::path& folder, const std::string& from, c
 }
 
 // The demo's vehicles, two of them also under names holding a '_' (which the
-// menu shows as ',').
-const racing_test::ScratchGame& menuTree()
+// menu shows as ','), and the demo's main menu without its stored choices
+// kept as a template: the tests put their own first.
+struct MenuTree : racing_test::ScratchGame
 {
-    static const racing_test::ScratchGame& scratch = []() -> const racing_test::ScratchGame& {
-        static racing_test::ScratchGame made(os::testing::built_device_root(), "Vasko-Tundrel", {"Storage Card"});
-        copyVehicle(made.game + "/resources/vehicle", "Bighorn", "Big_Truck");
-        copyVehicle(made.folder.path + "/Storage Card/Rally Pack", "Wagon", "Rally_Wagon");
-        return made;
-    }();
-    return scratch;
-}
-
-// The demo's main menu without its stored choices: the tests put their own first.
-struct MenuTemplate
-{
-    MenuTemplate()
+    MenuTree() : ScratchGame(os::testing::built_device_root(), "Vasko-Tundrel", {"Storage Card"})
     {
-        std::string main = menuTree().read("GUI/MainMenu.properties");
+        copyVehicle(game + "/resources/vehicle", "Bighorn", "Big_Truck");
+        copyVehicle(folder.path + "/Storage Card/Rally Pack", "Wagon", "Rally_Wagon");
+        std::string main = read("GUI/MainMenu.properties");
         for (const char* key : {"sceneSelected=0\n", "vlibSelected=0\n", "vehicleSelected=0\n"})
             main.erase(main.find(key), std::string(key).size());
-        menuTree().write("GUI/MainMenu.template", main);
+        write("GUI/MainMenu.template", main);
     }
 };
+
+// The test's own copy, made by its first call.
+const MenuTree& menuTree()
+{
+    return os::testing::kept_for_test<MenuTree>();
+}
 
 struct PageFixture
 {
@@ -69,7 +67,6 @@ struct PageFixture
 
     explicit PageFixture(const std::string& mainMenu)
     {
-        static const MenuTemplate once;
         menuTree().write("GUI/MainMenu.properties", mainMenu + menuTree().read("GUI/MainMenu.template"));
         RacingApp::restartHook = [this](const std::u16string& command) { restartedWith = command; };
         app = std::make_unique<RacingApp>(u"Vasko-Tundrel page test");

@@ -9,6 +9,7 @@
 #include "racing/framework/testing/scratch_game.h"
 
 #include "os/testing/program_run.h"
+#include "os/testing/test_main.h"
 
 #include <os/wstring.h>
 
@@ -23,10 +24,10 @@ struct ScratchTree : racing_test::ScratchGame
     ScratchTree() : ScratchGame(os::testing::built_device_root(), "Vasko-Tundrel", {"Storage Card"}) {}
 };
 
+// The test's own copy, made by its first call.
 inline const ScratchTree& tree()
 {
-    static ScratchTree scratch;
-    return scratch;
+    return os::testing::kept_for_test<ScratchTree>();
 }
 
 inline const std::u16string kResources = u"\\Program Files\\Vasko-Tundrel\\resources\\";

@@ -6,6 +6,7 @@
 
 #include "os/testing/host.h"
 #include "os/testing/kernel.h"
+#include "os/testing/user.h"
 
 #include <gtest/gtest.h>
 #include <os/windows.h>
@@ -250,6 +251,9 @@ tundrel::LibraryScan scan(bool restarted)
 
 TEST(VehicleLibraries, ScanTable)
 {
+    // The scan runs before the program shows a window, which is when a damaged
+    // registry's notice waits (a test before this one may have shown one).
+    os::user::forget_shown_window();
     for (const ScanCase& c : scanCases())
     {
         SCOPED_TRACE(c.what);

@@ -20,6 +20,7 @@ struct DisplayTest : ::testing::Test
     void SetUp() override
     {
         os::shell::register_library();
+        ResetSystemBindings(); // bound afresh, with the shell library (a test before may have bound without it)
         window = MakeGameWindow();
         ASSERT_NE(nullptr, window);
     }

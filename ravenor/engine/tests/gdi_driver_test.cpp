@@ -31,6 +31,7 @@ struct GdiDisplayTest : ::testing::Test
     void SetUp() override
     {
         window = MakeGameWindow();
+        OnlyTheHostsDisplay();
         VideoDetect::Reset();
         display = Display::Create(window, params);
         ASSERT_NE(nullptr, display);
@@ -51,6 +52,7 @@ struct GdiDisplayTest : ::testing::Test
 TEST(GdiDetection, OnlyTheGdiCandidate)
 {
     MakeGameWindow();
+    OnlyTheHostsDisplay();
     VideoDetect::Reset();
     const VideoDetect& detect = VideoDetect::Instance();
     ASSERT_EQ(1, detect.driverCount);

@@ -9,6 +9,8 @@
 #include "ravenor/engine/display/key_map.h"
 #include "ravenor/engine/display/system_bindings.h"
 #include "os/testing/gx.h"
+#include "os/testing/kernel.h"
+#include "os/testing/test_main.h"
 
 namespace {
 
@@ -93,7 +95,10 @@ TEST(KeyMapRegistry, AtMostEightFurtherKeys)
 // the buttons' codes never count as further keys.
 TEST(KeyMapGx, PadAndButtonsFromTheGameApi)
 {
+    // The library table is the process's: gx.dll is there for this test only.
     os::gx::register_library();
+    os::module::set_library_absent(u"gx.dll", false);
+    os::testing::at_test_end([] { os::module::set_library_absent(u"gx.dll", true); });
     AddHardwareKeys({u"40C1", u"40C5"});
     const std::vector<uint16_t> codes = Detect(0);
     const GXKeyList keys = GXGetDefaultKeys(GX_NORMALKEYS);

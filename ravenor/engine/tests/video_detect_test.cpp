@@ -210,14 +210,15 @@ TEST_F(DetectTest, TurnedGapiScreenGetsTheRotationDriver)
 
 TEST(DetectDepth, OnlyGdiOnAScreenThatIsNot16Bits)
 {
-    os::host::set_default_screen(176, 220, 32);
-    if (os::host::screen().bpp != 32)
-        GTEST_SKIP() << "the screen of this process was made before the test";
+    os::testing::screen_for_test(176, 220, 32);
     InstallFakeGx(Gx176());
     VideoDetect::Reset();
     ResetSystemBindings();
     const VideoDetect& detect = VideoDetect::Instance();
     EXPECT_EQ((std::vector<int32_t>{kDriverGdi}), std::vector<int32_t>(detect.drivers, detect.drivers + detect.driverCount));
+    // The stand-in GAPI and its memory go with the test, as the hardware fixture's do.
+    os::hw::reset();
+    OnlyTheHostsDisplay();
 }
 
 TEST_F(DetectTest, PlatformModelFromTheOemText)

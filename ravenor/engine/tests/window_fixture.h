@@ -3,7 +3,9 @@
 
 #include <os/windows.h>
 
+#include "ravenor/engine/display/system_bindings.h"
 #include "os/testing/host.h"
+#include "os/testing/kernel.h"
 
 inline HWND MakeGameWindow()
 {
@@ -14,4 +16,13 @@ inline HWND MakeGameWindow()
     RegisterClassW(&wc);
     return CreateWindowExW(0, u"RavenorTest", u"RavenorTest", WS_POPUP | WS_VISIBLE, 0, 0, 176, 220, nullptr,
                            nullptr, nullptr, nullptr);
+}
+
+// Only what this host has for a display (GDI): the device's display libraries
+// taken away and nothing bound, whatever a test before this one installed.
+inline void OnlyTheHostsDisplay()
+{
+    for (const char16_t* name : {u"gx.dll", u"gxdma.dll", u"CoreLinkLib.dll"})
+        os::module::set_library_absent(name, true);
+    ResetSystemBindings();
 }

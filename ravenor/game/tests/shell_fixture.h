@@ -8,6 +8,7 @@
 #include "content/ravenor/archive_writer.h"
 #include "content/ravenor/demo_content.h"
 #include "os/testing/host.h"
+#include "os/testing/user.h"
 #include "ravenor/engine/data/data_archive.h"
 #include "ravenor/engine/render/frame_buffer.h"
 #include "ravenor/game/base/shell_state.h"
@@ -23,10 +24,22 @@ inline void MountDemoArchive()
     ASSERT_TRUE(DataArchive::Attach(std::make_unique<MemoryStream>(writer.Build()), &error)) << error;
 }
 
-// The window of class "Ravenor" with its procedure, on the 176 x 220 screen.
+// The window of class "Ravenor" with its procedure, on a 176 x 220 screen
+// of the test's own, as at the program's start. When the test ends the
+// window goes, with its class, its quit request, the shell's state and the
+// frame buffer's (halted or not; all the process's), so that the next test
+// opens its window afresh.
 inline void OpenGameWindow()
 {
-    os::host::set_default_screen(176, 220, 16);
+    os::testing::screen_for_test(176, 220, 16);
+    os::testing::at_test_end([] {
+        if (IsWindow(g_shell.window))
+            DestroyWindow(g_shell.window);
+        UnregisterClassW(u"Ravenor", nullptr);
+        os::testing::take_quit_request();
+        g_shell = ShellState{};
+        ResetFrameBuffer();
+    });
     ASSERT_TRUE(CreateGameWindow(nullptr, nullptr));
 }
 

@@ -14,6 +14,7 @@
 #include "ravenor/engine/render/frame_buffer.h"
 #include "ravenor/engine/render/poly_renderer.h"
 #include "ravenor/game/base/message_pump.h"
+#include "ravenor/game/base/sound.h"
 #include "ravenor/game/classes/classes.h"
 #include "ravenor/game/shell/main_loop.h"
 #include "ravenor/game/stage/game_step.h"
@@ -22,9 +23,16 @@
 #include "ravenor/game/world/entity.h"
 #include "shell_fixture.h"
 
-// The demo archive, the window, the display and the start-up load
+// The demo archive, the window, the display and the start-up load. The
+// world's records and the sounds are the process's, and a record keeps what
+// its last use left (the ground it last probed, in the frame it probed it),
+// a tune its device: both go back to a program's start when the test ends.
 inline void StartProgram()
 {
+    os::testing::at_test_end([] {
+        ResetSoundState();
+        g_entityWorld = EntityWorld{};
+    });
     ResetModels();
     ResetClassModels();
     MountDemoArchive();
