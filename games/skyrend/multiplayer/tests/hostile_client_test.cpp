@@ -264,6 +264,9 @@ TEST_F(ServerTest, ACrowdFromOneAddressClosesOnlyItsOwnConnections)
         held.push_back(std::make_unique<ScriptClient>(port, 0, crowdAddress));
     ASSERT_TRUE(eventually([&] { return listener.count(u"Client from 127.0.0.2 Connected.") >= 3 * maxWaiting; }));
 
+    // The late clients come in the flood's midst: it is under way first
+    // (its thread may not have run at all yet on a busy machine).
+    ASSERT_TRUE(eventually([&] { return flooded >= 50; }));
     for (size_t i = 0; i < early.size(); ++i)
         EXPECT_EQ(early[i]->logOn(u"<early" + std::u16string(1, char16_t(u'0' + i)) + u">"), kLogOnAccepted) << i;
     std::vector<std::unique_ptr<ScriptClient>> late;
