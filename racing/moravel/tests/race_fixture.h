@@ -47,6 +47,10 @@ struct RaceFixture
 
     explicit RaceFixture(bool exercise, int mode = 0)
     {
+        // The generator is the process's: seeded as the program's start seeds
+        // it (with its clock, 0 on the headless back end), whatever the tests
+        // before drew from it (the road's bumps and the rivals are random).
+        os_srand(0);
         tree();
         RacingApp::restartHook = [this](const std::u16string& command) { restartedWith = command; };
         app = std::make_unique<RacingApp>(u"Vasko-Moravel race test");

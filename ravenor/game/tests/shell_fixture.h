@@ -10,6 +10,7 @@
 #include "os/testing/host.h"
 #include "os/testing/user.h"
 #include "ravenor/engine/data/data_archive.h"
+#include "ravenor/engine/render/city_cells.h"
 #include "ravenor/engine/render/frame_buffer.h"
 #include "ravenor/game/base/shell_state.h"
 #include "ravenor/game/shell/startup.h"
@@ -26,9 +27,10 @@ inline void MountDemoArchive()
 
 // The window of class "Ravenor" with its procedure, on a 176 x 220 screen
 // of the test's own, as at the program's start. When the test ends the
-// window goes, with its class, its quit request, the shell's state and the
-// frame buffer's (halted or not; all the process's), so that the next test
-// opens its window afresh.
+// window goes, with its class, its quit request, the shell's state, the
+// frame buffer's (halted or not) and the city's cells that a start-up load
+// made (pointing into its scenery; all the process's), so that the next test
+// opens its window afresh and finds no city it did not load.
 inline void OpenGameWindow()
 {
     os::testing::screen_for_test(176, 220, 16);
@@ -39,6 +41,7 @@ inline void OpenGameWindow()
         os::testing::take_quit_request();
         g_shell = ShellState{};
         ResetFrameBuffer();
+        g_world = World{};
     });
     ASSERT_TRUE(CreateGameWindow(nullptr, nullptr));
 }

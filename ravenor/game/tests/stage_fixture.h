@@ -21,16 +21,19 @@
 #include "ravenor/game/stage/stage.h"
 #include "ravenor/game/vehicles/vehicle.h"
 #include "ravenor/game/world/entity.h"
+#include "ravenor/game/world/stage_state.h"
 #include "shell_fixture.h"
 
 // The demo archive, the window, the display and the start-up load. The
-// world's records and the sounds are the process's, and a record keeps what
-// its last use left (the ground it last probed, in the frame it probed it),
-// a tune its device: both go back to a program's start when the test ends.
+// stage's record, the world's records and the sounds are the process's, and
+// keep what their last use left (a stage's state, the ground a record last
+// probed in the frame it probed it, a tune its device): they go back to a
+// program's start when the test ends.
 inline void StartProgram()
 {
     os::testing::at_test_end([] {
         ResetSoundState();
+        g_stage = StageRecord{};
         g_entityWorld = EntityWorld{};
     });
     ResetModels();
