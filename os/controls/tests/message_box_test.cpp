@@ -3,6 +3,7 @@
 
 #include "control_test_util.h"
 #include "os/kernel/path.h"
+#include "os/testing/host.h"
 
 namespace {
 
@@ -91,9 +92,7 @@ protected:
     void SetUp() override
     {
         const Screen& s = GetParam();
-        os::host::set_default_screen(s.width, s.height, s.bpp);
-        if (os::host::screen().width != s.width || os::host::screen().height != s.height)
-            GTEST_SKIP() << "the screen of this process was made before the test (run one case per process)";
+        os::testing::screen_for_test(s.width, s.height, s.bpp);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include "os/testing/gdi.h"
+#include "os/testing/host.h"
 
 using namespace gdi_test;
 
@@ -59,12 +60,8 @@ TEST_F(Escape, EmulatedRawFrameBufferDescribesA480By640Screen)
 
 TEST_F(Escape, A480By640ScreenIsItsOwnRawFrameBuffer)
 {
-    os::host::set_default_screen(480, 640, 16);
+    os::testing::screen_for_test(480, 640, 16);
     os::host::Screen& screen = os::host::screen();
-    if (screen.width != 480 || screen.height != 640 || screen.bpp != 16)
-    {
-        GTEST_SKIP() << "the screen of this process was made before the test";
-    }
     HDC dc = GetDC(nullptr);
     RawFrameBufferInfo info{};
     ASSERT_EQ(ExtEscape(dc, GETRAWFRAMEBUFFER, 0, nullptr, sizeof(info), reinterpret_cast<LPSTR>(&info)), 1);

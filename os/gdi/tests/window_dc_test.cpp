@@ -2,6 +2,7 @@
 #include "gdi_test_util.h"
 
 #include "os/user/wininfo.h"
+#include "os/testing/host.h"
 
 #include <os/user.h>
 
@@ -312,11 +313,7 @@ TEST_F(WindowDc, BeginPaintRefusesBadArguments)
 
 TEST(WindowDcDepth, A32BitScreenTakes565PicturesAndGivesThemBack)
 {
-    os::host::set_default_screen(240, 320, 32);
-    if (os::host::screen().bpp != 32)
-    {
-        GTEST_SKIP() << "the screen of this process was made before the test";
-    }
+    os::testing::screen_for_test(240, 320, 32);
     DibDc picture(Dib::Rgb565, 3, 1);
     const uint32_t pixels[] = {0xF800, 0x07E0, 0x8410};
     for (int x = 0; x < 3; ++x)

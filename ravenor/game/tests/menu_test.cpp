@@ -46,6 +46,17 @@ protected:
         g_shell.stageOver = false;
     }
 
+    // The shell, the settings and the stage's record are the process's: a
+    // test here leaves keys bound, the game paused or keys held from the
+    // menu, which the program's start has not.
+    void TearDown() override
+    {
+        g_shell = ShellState{};
+        g_settings = Settings{};
+        g_stage = StageRecord{};
+        ResetMenus();
+    }
+
     static void Press(uint32_t key, int32_t& state)
     {
         g_shell.keys[key] = 1;
