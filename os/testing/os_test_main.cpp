@@ -38,6 +38,13 @@ void remove_tree()
     }
 }
 
+// What a fresh device tree holds: the documents folder alone.
+void lay_tree()
+{
+    std::error_code ec;
+    std::filesystem::create_directories(g_tree + "/My Documents", ec);
+}
+
 std::map<std::string, std::string> environment()
 {
     std::map<std::string, std::string> vars;
@@ -74,7 +81,7 @@ public:
             std::error_code ec;
             for (const auto& entry : std::filesystem::directory_iterator(g_tree, ec))
                 std::filesystem::remove_all(entry.path(), ec);
-            std::filesystem::create_directories(g_tree + "/My Documents", ec);
+            lay_tree();
         }
     }
 
@@ -114,7 +121,7 @@ int main(int argc, char** argv)
         {
             g_tree = dir;
             setenv("OS_DEVICE_ROOT", dir, 1);
-            std::filesystem::create_directories(g_tree + "/My Documents");
+            lay_tree();
             atexit(remove_tree);
         }
     }

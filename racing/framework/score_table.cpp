@@ -222,9 +222,12 @@ bool checkScores(const std::u16string& guiFolder)
         // The latest race is a race kept too: where it is the only whole
         // line (its place in the table cut), it stays the latest race.
         int races = int(table.size());
-        if (latest && std::none_of(table.begin(), table.end(),
-                                   [&latest](const ScoreRecord& r) { return scoreLine(r) == scoreLine(*latest); }))
-            races += 1;
+        if (latest)
+        {
+            const std::u16string line = scoreLine(*latest);
+            races += std::none_of(table.begin(), table.end(),
+                                  [&line](const ScoreRecord& r) { return scoreLine(r) == line; });
+        }
         return races > 0 && saveScores(guiFolder, table, latest) ? races : 0;
     };
     return repairSavedRecords(guiFolder.c_str(), kScoreFile, scores) != SavedRecordsState::Unwritable;
