@@ -308,11 +308,14 @@ void ZoneStep(Entity* e)
 }
 
 // The key presses behaviour 49 waits for; a key held from a menu (the
-// Return that chose "continue") is no press
+// Return that chose "continue") is no press, and the pause key, whatever it
+// is bound to, pauses: it is never a start.
 bool AnyStartKey()
 {
-    return KeyPressedInPlay(g_settings.keyAccelerate) || KeyPressedInPlay(g_settings.keyBrake) ||
-           KeyPressedInPlay(g_settings.keyHandbrake) || KeyPressedInPlay(13);
+    for (uint32_t code : {g_settings.keyAccelerate, g_settings.keyBrake, g_settings.keyHandbrake, uint32_t{13}})
+        if (code != g_settings.keyPause && KeyPressedInPlay(code))
+            return true;
+    return false;
 }
 
 // The path's end: the child record once, then the second list or a stop

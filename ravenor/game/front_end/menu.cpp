@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -66,6 +67,13 @@ uint32_t EdgeKey(int edge)
     case kEdgeDown: return g_shell.keyMap.codes[KeyMap::kDown];
     default: return kSelectKey;
     }
+}
+
+// The key acted on the menu (MenuState::worked)
+void MarkWorked(uint32_t code)
+{
+    if (code < std::size(g_menu.worked))
+        g_menu.worked[code] = true;
 }
 
 // One press when the key goes down; held keys count as seen in the first
@@ -167,10 +175,12 @@ bool MenuSlider(int32_t row, const TexImage& image, uint32_t& value, int32_t x0,
     if (selected)
     {
         int32_t v = static_cast<int32_t>(value);
-        if (IsKeyDown(EdgeKey(kEdgeLeft)))
-            v -= 2;
-        if (IsKeyDown(EdgeKey(kEdgeRight)))
-            v += 2;
+        for (int edge : {kEdgeLeft, kEdgeRight})
+            if (IsKeyDown(EdgeKey(edge)))
+            {
+                v += edge == kEdgeLeft ? -2 : 2;
+                MarkWorked(EdgeKey(edge));
+            }
         value = static_cast<uint32_t>(v < 0 ? 0 : v > maximum ? maximum : v);
     }
     MenuImage(-1, image, x0 + static_cast<int32_t>(value), y0, t0, x1 + static_cast<int32_t>(value), y1, t1,
@@ -262,6 +272,7 @@ int32_t StageSelectScreen(int32_t& state)
         MenuText(-1, "prev", 16, 128, 0, 16, 128, 0, kTextBright);
         if (g_menu.edges[kEdgeLeft])
         {
+            MarkWorked(EdgeKey(kEdgeLeft));
             --g_menu.selectedStage;
             g_menu.timer = 0;
         }
@@ -272,6 +283,7 @@ int32_t StageSelectScreen(int32_t& state)
         MenuText(-1, "next", 160, 128, 0, 160, 128, 0, kTextBright);
         if (g_menu.edges[kEdgeRight] && g_menu.selectedStage < kLastStage)
         {
+            MarkWorked(EdgeKey(kEdgeRight));
             ++g_menu.selectedStage;
             g_menu.timer = 0;
         }
@@ -679,6 +691,17 @@ void HoldMenuKey(uint32_t code)
     for (int edge = 0; edge < kEdgeCount; ++edge)
         if (EdgeKey(edge) == code)
             g_menu.seen[edge] = true;
+    MarkWorked(code);
+}
+
+bool MenuKeyWorked(uint32_t code)
+{
+    return code < std::size(g_menu.worked) && g_menu.worked[code];
+}
+
+void ForgetMenuKeys()
+{
+    std::fill(std::begin(g_menu.worked), std::end(g_menu.worked), false);
 }
 
 int32_t RunMenu(int32_t& state)
@@ -703,6 +726,9 @@ int32_t RunMenu(int32_t& state)
         g_menu.selection = g_menu.rows - 1;
     if (g_menu.edges[kEdgeDown] && ++g_menu.selection >= g_menu.rows)
         g_menu.selection = 0;
+    for (int edge : {kEdgeUp, kEdgeDown, kEdgeSelect})
+        if (g_menu.edges[edge])
+            MarkWorked(EdgeKey(edge));
     switch (state)
     {
     case kMenuMain: return MainScreen(state);

@@ -39,6 +39,10 @@ struct MenuState
     // right, up, down, select)
     bool seen[5] = {};
     bool edges[5] = {};
+    // The keys that worked the menu since ForgetMenuKeys: the select key that
+    // chose, the arrows that moved the selection, the stage or a slider, and
+    // the keys handed to HoldMenuKey (the pause key that opened it)
+    bool worked[256] = {};
     int32_t rows = 1;                    // rows of the screen (the wrap limit)
     bool keysArmed = false;              // WaitForNewKey: every key has been seen up
     Entity* attractCar = nullptr;        // the stage select's turning car
@@ -63,8 +67,12 @@ bool MenuKeyRight();
 bool MenuKeyUp();
 bool MenuKeyDown();
 bool MenuKeySelect();
-// The menu key edges of code take it as seen: held on, it is no press.
+// The menu key edges of code take it as seen: held on, it is no press. The
+// key counts as one that worked the menu.
 void HoldMenuKey(uint32_t code);
+// Whether code worked the menu since ForgetMenuKeys (MenuState::worked)
+bool MenuKeyWorked(uint32_t code);
+void ForgetMenuKeys();
 
 // Every colour of the frame darkened to 200/256; depth kept
 void DarkenScreen();

@@ -38,6 +38,7 @@ void ResetGameStep()
     g_stage.pauseKey = false;
     // The Return that chose the stage is still down in its first frames.
     HoldKeysFromMenu();
+    ForgetMenuKeys();
 }
 
 int CheckPause()
@@ -47,9 +48,14 @@ int CheckPause()
         if (RunMenu(g_shell.pauseMenuState) != -1)
         {
             g_shell.paused = false;
-            // The key that chose "continue" pauses or starts nothing while
-            // it stays down.
-            HoldKeysFromMenu();
+            // The keys that worked the menu (the Return that chose
+            // "continue", the arrows, the pause key that opened it) pause or
+            // start nothing while they stay down. Any other key held across
+            // the menu is down in play: a start key is a false start.
+            for (uint32_t code = 0; code < 256; ++code)
+                if (MenuKeyWorked(code))
+                    HoldKeyFromMenu(code);
+            ForgetMenuKeys();
         }
         return 1;
     }
@@ -60,7 +66,8 @@ int CheckPause()
         g_menu.timer = 0;
         g_menu.selection = 0;
         // Nor does the pause key's press choose on the pause menu (bound to
-        // Return it would choose "continue" at once).
+        // Return it would choose "continue" at once); it worked the menu.
+        ForgetMenuKeys();
         HoldMenuKey(g_settings.keyPause);
         PauseMusic();
         PauseAllSounds();

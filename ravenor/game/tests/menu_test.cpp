@@ -64,6 +64,16 @@ protected:
         g_shell.keys[key] = 0;
         RunMenu(state);
     }
+
+    // Stage frames as far as the keys go: the controls read, the pause checked
+    static void PauseFrames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            ReadControls();
+            CheckPause();
+        }
+    }
 };
 
 TEST_F(MenuTest, HeldKeysWaitForTheFirstFiveFramesAndEachPressCountsOnce)
@@ -365,13 +375,7 @@ TEST_F(MenuTest, ThePauseKeyPausesAndContinueLeaves)
 // pause neither chooses on the pause menu nor moves its selection.
 TEST_F(MenuTest, ThePauseKeyPausesOnlyOnAPressMadeInPlay)
 {
-    const auto frames = [](int count) {
-        for (int i = 0; i < count; ++i)
-        {
-            ReadControls();
-            CheckPause();
-        }
-    };
+    const auto frames = PauseFrames;
     for (uint32_t key : {13u, 40u, 51u})
     {
         g_settings.keyPause = key;
@@ -403,6 +407,48 @@ TEST_F(MenuTest, ThePauseKeyPausesOnlyOnAPressMadeInPlay)
         g_shell.keys[key] = 0;
         EXPECT_FALSE(g_shell.stageOver) << key;
     }
+}
+
+// When "continue" leaves the pause menu, the keys that worked it are held
+// from it while they stay down: the Return that chose, the arrows that
+// moved the selection, the pause key that opened it. Any other key held
+// across the menu is down in play, a press the stage's wait for a start
+// takes: F2, and Left, which does nothing on the pause menu.
+TEST_F(MenuTest, ThePauseMenuHoldsOnlyTheKeysThatWorkedIt)
+{
+    g_settings.keyPause = 51;
+    ResetGameStep();
+    g_shell.keys[51] = 1;
+    PauseFrames(1);
+    ASSERT_TRUE(g_shell.paused);
+    g_shell.keys[113] = 1;
+    g_shell.keys[37] = 1;
+    PauseFrames(2);
+    g_shell.keys[40] = 1;
+    PauseFrames(1);
+    EXPECT_EQ(1, g_menu.selection);
+    g_shell.keys[38] = 1;
+    PauseFrames(1);
+    ASSERT_EQ(0, g_menu.selection);
+    g_shell.keys[13] = 1;
+    PauseFrames(1);
+    ASSERT_FALSE(g_shell.paused) << "Return on \"continue\"";
+    PauseFrames(1);
+    struct Case
+    {
+        uint32_t key;
+        bool held;
+        const char* what;
+    };
+    const Case cases[] = {{13, true, "Return, which chose"},
+                          {40, true, "down, which moved the selection"},
+                          {38, true, "up, which moved it back"},
+                          {51, true, "the pause key, which opened it"},
+                          {113, false, "F2"},
+                          {37, false, "left"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(!c.held, KeyPressedInPlay(c.key)) << c.what;
+    EXPECT_FALSE(g_shell.paused) << "the pause key held from the menu paused again";
 }
 
 // A key held when the pause opens is judged by the menu's key edges alone:

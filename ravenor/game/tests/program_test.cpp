@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -553,6 +554,15 @@ std::string HeldPress(const std::string& key)
     return "keydown " + key + "\nwait 200\nkeyup " + key + "\n";
 }
 
+// "settings.bin" as the controls screen saves it with the pause key bound
+// to pauseKey and the other keys left as they are
+void SavePauseKey(const ProgramRun& run, uint32_t pauseKey)
+{
+    const uint32_t words[11] = {0, 1, 58, 58, 58, 37, 39, 113, 120, 119, pauseKey};
+    std::ofstream(run.SavedFile("settings.bin"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(words), sizeof words);
+}
+
 // How a stage is reached and paused: the pause key bound on the controls
 // screen or left as it is, the stage started with Return on the stage select
 // or named on the command line (with "settings.bin" already holding the key)
@@ -612,9 +622,7 @@ TEST_P(PauseKeyRun, TheStageRunsPausesAndContinues)
     if (c.fromCommandLine)
     {
         run.args = {"stage", "0"};
-        const uint32_t words[11] = {0, 1, 58, 58, 58, 37, 39, 113, 120, 119, c.pauseKey};
-        std::ofstream(run.SavedFile("settings.bin"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(words), sizeof words);
+        SavePauseKey(run, c.pauseKey);
     }
     EXPECT_EQ(0, run.Run()) << run.Errors();
     std::ifstream saved(run.SavedFile("settings.bin"), std::ios::binary);
@@ -657,6 +665,18 @@ int LineInk(const os::host::Picture& picture, int top)
         for (int x = 0; x < 176; ++x)
             ink += picture.at(x, y) == 0xFFFFFF;
     return ink;
+}
+
+// Pixels where the white text of the message lines, above the street,
+// differs between two pictures, from row top (45: below the pause menu's
+// title plate)
+int MessageDifferences(const os::host::Picture& a, const os::host::Picture& b, int top = 36)
+{
+    int count = 0;
+    for (int y = top; y < 66; ++y)
+        for (int x = 0; x < 176; ++x)
+            count += (a.at(x, y) == 0xFFFFFF) != (b.at(x, y) == 0xFFFFFF);
+    return count;
 }
 
 // Three stages of different kinds played to their end by their scripts, one
@@ -773,17 +793,129 @@ TEST(RavenorProgram, TheReturnThatContinuesIsNoFalseStart)
     EXPECT_GT(ColourCount(paused, pausePlate, 17, 44), 600) << "3 opened the pause menu";
     EXPECT_LT(ColourCount(continued, pausePlate, 17, 44), 100) << "Return on \"continue\" left it";
     EXPECT_GT(LineInk(continued, 100), 20) << "the countdown's digit";
-    // The white text of the message lines, above the street
-    const auto textDifferences = [](const os::host::Picture& a, const os::host::Picture& b) {
-        int count = 0;
-        for (int y = 36; y < 66; ++y)
-            for (int x = 0; x < 176; ++x)
-                count += (a.at(x, y) == 0xFFFFFF) != (b.at(x, y) == 0xFFFFFF);
-        return count;
-    };
-    EXPECT_EQ(0, textDifferences(before, continued)) << "a false start from the Return that continued";
-    EXPECT_GT(textDifferences(before, falseStart), 100) << "Return pressed in play is a false start";
+    EXPECT_EQ(0, MessageDifferences(before, continued)) << "a false start from the Return that continued";
+    EXPECT_GT(MessageDifferences(before, falseStart), 100) << "Return pressed in play is a false start";
 }
+
+namespace {
+
+// A stage that watches for a false start, reached through the front end
+// (main screen, stage select stepped right to it, "start"), and paused
+// while its countdown runs by the default pause key or by Return (saved in
+// "settings.bin" as the controls screen saves it). Stage 31 punishes a false
+// start with "FALSE START" and "3 SECONDS LOST" in place of its start lines,
+// the race of stage 9 with "FALSE START", "YOU ARE HELD" and the car held
+// for two seconds after "GO".
+struct PauseBinding
+{
+    const char* name;
+    uint32_t code;
+    const char* scriptName;
+};
+
+const PauseBinding kPauseBindings[] = {{"DefaultKey", 51, "3"}, {"Return", 13, "RETURN"}};
+
+// The fill of the pause menu's title plate
+constexpr uint32_t kPausePlate = 0x303080;
+
+class FalseStartRun : public testing::TestWithParam<std::tuple<int, PauseBinding>>
+{
+protected:
+    int Stage() const { return std::get<0>(GetParam()); }
+
+    const PauseBinding& Binding() const { return std::get<1>(GetParam()); }
+
+    // The front end to the stage's countdown; the Return that chose "start"
+    // is held for several frames, as in a window.
+    std::string ToTheCountdown() const
+    {
+        std::string script = "wait 1500\nkey RETURN\nwait 1200\n";
+        for (int i = 0; i < Stage(); ++i)
+            script += "keydown 39\nwait 100\nkeyup 39\nwait 100\n";
+        return script + "wait 500\n" + HeldPress("13") + "wait 3300\nshot before\n";
+    }
+
+    // Runs the script; the pictures of the names, or none when one is missing
+    std::vector<os::host::Picture> Play(const std::string& script, const std::vector<std::string>& names) const
+    {
+        ProgramRun run(script);
+        // A first start saves the default keys itself.
+        if (Binding().code != 51)
+            SavePauseKey(run, Binding().code);
+        EXPECT_EQ(0, run.Run()) << run.Errors();
+        std::vector<os::host::Picture> shots(names.size());
+        for (size_t i = 0; i < names.size(); ++i)
+            if (!run.Shot(names[i], shots[i]))
+            {
+                ADD_FAILURE() << "no shot " << names[i] << run.Errors();
+                return {};
+            }
+        return shots;
+    }
+
+    // In the countdown and not paused, then paused by the pause key's press,
+    // which is no false start: the start lines stay under the pause menu.
+    static void ExpectPausedInTheCountdown(const os::host::Picture& before, const os::host::Picture& paused)
+    {
+        EXPECT_LT(ColourCount(before, kPausePlate, 17, 44), 100) << "the stage opened on the pause menu";
+        EXPECT_GT(LineInk(before, 100), 20) << "the countdown's digit";
+        EXPECT_GT(ColourCount(paused, kPausePlate, 17, 44), 600) << "the pause key opened the pause menu";
+        EXPECT_EQ(0, MessageDifferences(before, paused, 45)) << "the pause key's press was a false start";
+    }
+};
+
+std::string FalseStartName(const testing::TestParamInfo<std::tuple<int, PauseBinding>>& info)
+{
+    return "Stage" + std::to_string(std::get<0>(info.param)) + std::get<1>(info.param).name;
+}
+
+} // namespace
+
+// The accelerator (F2) pressed on the pause menu and held while Return
+// chooses "continue" did not work the menu: it is down in play when the
+// countdown goes on, a false start. The car is held after "GO" in the race.
+TEST_P(FalseStartRun, AStartKeyHeldAcrossThePauseMenuIsAFalseStart)
+{
+    const bool race = Stage() == 9;
+    std::string script = ToTheCountdown() + HeldPress(Binding().scriptName) + "wait 300\nshot paused\n" +
+                         "keydown 113\nwait 300\n" + HeldPress("13") + "wait 700\nshot continued\n";
+    if (race)
+        script += "wait 1800\nshot held\nwait 1000\nshot held_later\n";
+    script += "keyup 113\n";
+    std::vector<std::string> names = {"before", "paused", "continued"};
+    if (race)
+        names.insert(names.end(), {"held", "held_later"});
+    const std::vector<os::host::Picture> shots = Play(script, names);
+    ASSERT_FALSE(shots.empty());
+    ExpectPausedInTheCountdown(shots[0], shots[1]);
+    EXPECT_LT(ColourCount(shots[2], kPausePlate, 17, 44), 100) << "Return on \"continue\" left the pause menu";
+    EXPECT_GT(MessageDifferences(shots[0], shots[2]), 100) << "no false start from F2 held across the pause";
+    if (race)
+    {
+        // From "GO" on the screen to a second later only the rival and the
+        // town move.
+        EXPECT_LT(Differences(shots[3], shots[4], 20, 100, 0, 176), 1500) << "the car left at \"GO\"";
+    }
+}
+
+// The pause key's press in the countdown pauses, whatever key it is (Return,
+// a start key, too), and is no false start; nor is the Return that chooses
+// "continue", and the countdown goes on.
+TEST_P(FalseStartRun, ThePauseKeyPausesAndIsNoFalseStart)
+{
+    const std::vector<os::host::Picture> shots = Play(ToTheCountdown() + HeldPress(Binding().scriptName) +
+                                                          "wait 300\nshot paused\n" + HeldPress("13") +
+                                                          "wait 700\nshot continued\n",
+                                                      {"before", "paused", "continued"});
+    ASSERT_FALSE(shots.empty());
+    ExpectPausedInTheCountdown(shots[0], shots[1]);
+    EXPECT_LT(ColourCount(shots[2], kPausePlate, 17, 44), 100) << "Return on \"continue\" left the pause menu";
+    EXPECT_GT(LineInk(shots[2], 100), 20) << "the countdown goes on";
+    EXPECT_EQ(0, MessageDifferences(shots[0], shots[2])) << "a false start from the pause";
+}
+
+INSTANTIATE_TEST_SUITE_P(RavenorProgram, FalseStartRun,
+                         testing::Combine(testing::Values(31, 9), testing::ValuesIn(kPauseBindings)), FalseStartName);
 
 // In a real window (SDL under a virtual X server) with sound: the front end,
 // then the first stage chosen with Return, while SDL's disk audio driver keeps

@@ -118,6 +118,12 @@ void HoldKeysFromMenu()
         g_stage.heldFromMenu[code] = IsKeyDown(code);
 }
 
+void HoldKeyFromMenu(uint32_t code)
+{
+    if (code < 256 && IsKeyDown(code))
+        g_stage.heldFromMenu[code] = true;
+}
+
 bool KeyPressedInPlay(uint32_t code)
 {
     return IsKeyDown(code) && !g_stage.heldFromMenu[code];

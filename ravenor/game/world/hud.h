@@ -26,9 +26,11 @@ void DrawCountdown(int32_t ms);
 // driving keys act while they are down; the pause key only on a press made
 // in play.
 void ReadControls();
-// Every key down now is held from a menu (the Return that chose "start" or
-// "continue"): play takes it for a press only once it is released and
-// pressed again.
+// Every key down now is held from a menu (the Return that chose "start"):
+// play takes it for a press only once it is released and pressed again.
 void HoldKeysFromMenu();
+// The key, when down now, is held from a menu (one that worked the pause
+// menu: the Return that chose "continue")
+void HoldKeyFromMenu(uint32_t code);
 // The key is down by a press made in play, not held from a menu
 bool KeyPressedInPlay(uint32_t code);
