@@ -976,9 +976,9 @@ void expect_every_edit_loses_what_its_line_held(const std::string& text)
                          << " of them losing values of other lines";
 }
 
-// A small registry with a blank line among a key's values, whose names and
-// bytes need escapes, and of every type; then the files the last build saved.
-TEST(RegistryFile, EveryOneByteEditLosesWhatItsLineHeld)
+// A small registry with a blank line among a key's values, names and bytes
+// that need escapes, and values of every type.
+std::string small_registry()
 {
     os::registry::Store store;
     auto dword = [](char v) { return std::string{v, 0, 0, 0}; };
@@ -993,18 +993,24 @@ TEST(RegistryFile, EveryOneByteEditLosesWhatItsLineHeld)
     os::registry::set_value(os::registry::ensure_key(store, u"HKEY_USERS\\Third"), {u"K3V1", REG_DWORD, dword(3)});
     std::string text = os::registry::serialize(store);
     const size_t blank_at = text.find("\"K2 %0022V3%0022\"=");
-    ASSERT_NE(blank_at, std::string::npos);
-    text.insert(blank_at, "\n"); // a blank line among the second key's values
-    {
-        SCOPED_TRACE("a small registry");
-        expect_every_edit_loses_what_its_line_held(text);
-    }
-    for (const char* name : {"games.registry", "installer.registry", "escapes.registry"})
-    {
-        SCOPED_TRACE(name);
-        expect_every_edit_loses_what_its_line_held(saved_registry(name));
-    }
+    EXPECT_NE(blank_at, std::string::npos);
+    if (blank_at != std::string::npos)
+        text.insert(blank_at, "\n"); // a blank line among the second key's values
+    return text;
 }
+
+// The small registry, then the files the last build saved, one case each.
+class EveryOneByteEdit : public ::testing::TestWithParam<const char*>
+{};
+
+TEST_P(EveryOneByteEdit, LosesWhatItsLineHeld)
+{
+    const std::string name = GetParam();
+    expect_every_edit_loses_what_its_line_held(name == "small" ? small_registry() : saved_registry(name + ".registry"));
+}
+
+INSTANTIATE_TEST_SUITE_P(RegistryFile, EveryOneByteEdit, ::testing::Values("small", "games", "installer", "escapes"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(RegistryFile, DamagedLines)
 {
