@@ -774,19 +774,19 @@ std::vector<FileLine> file_lines(const std::string& text, const os::registry::St
     return lines;
 }
 
-// How a file with damaged lines read (`now`), against how it must: the values of
-// the `lost` lines gone (a value line's value, every value of a key line's
-// key), `unread` of them counted as values that could not be read and the
-// others as values whose key could not be read, and every other value under
-// its own key as it was.
-struct Reading
+// How a file with damaged lines read (`now`), against how it must: the
+// values of the `lost` lines gone (a value line's value, every value of a key
+// line's key), `unread` of them counted as values that could not be read and
+// the others as values whose key could not be read, and every other value
+// under its own key as it was.
+struct Outcome
 {
     bool right = false; // exactly so
     bool more = false;  // values of other lines are gone too
     std::string said;   // what it read, when it is not right
 };
 
-Reading read_damaged(const os::registry::Store& now, const os::registry::Store& whole,
+Outcome read_damaged(const os::registry::Store& now, const os::registry::Store& whole,
                      const std::vector<FileLine>& lines, const std::vector<size_t>& lost, size_t unread)
 {
     auto gone = [&](const os::registry::Key& key, const os::registry::Value& value) {
@@ -820,7 +820,7 @@ Reading read_damaged(const os::registry::Store& now, const os::registry::Store& 
                        old->data == value.data;
         }
     }
-    Reading reading;
+    Outcome reading;
     reading.more = kept < values - lost_values;
     reading.right = now.damaged && !now.unreadable && in_place && kept == values - lost_values &&
                     now.unread_values == unread && now.keyless_values == lost_values - unread;
@@ -860,7 +860,7 @@ TEST(RegistryFile, OneHitByteLosesWhatItsLinesHeld)
                 hit.push_back(i);
                 unread += lines[i].value != nullptr;
             }
-            const Reading reading = read_damaged(os::registry::parse(file), whole, lines, hit, unread);
+            const Outcome reading = read_damaged(os::registry::parse(file), whole, lines, hit, unread);
             EXPECT_TRUE(reading.right) << "byte " << int(byte) << " at " << where << " in line " << first + 1 << ": "
                                        << text.substr(lines[first].at,
                                                       lines[last].at + lines[last].size - lines[first].at)
@@ -945,7 +945,7 @@ void expect_every_edit_loses_what_its_line_held(const std::string& text)
                     unread = 0;
                 }
                 const os::registry::Store now = os::registry::parse(file);
-                Reading reading;
+                Outcome reading;
                 if (now.damaged)
                     reading = read_damaged(now, whole, lines, hit, unread);
                 else
