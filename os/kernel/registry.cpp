@@ -19,9 +19,11 @@
 // order of their folded path, values in creation order.
 // Reading is forgiving: a line that cannot be read is skipped, the rest
 // loads, and it loses what it held and no more. A value line with one byte
-// hit, cut in two by a line end, or run into the next value line loses its
-// value; its key keeps the values after it. A damaged line that may have been
-// a key line (a '[' at its start or a ']' at its end, or nothing left to tell
+// hit (written over, put in or taken out, a bracket too), cut in two by a
+// line end, or run into the next value line loses its value; its key keeps
+// the values after it. A blank line with a byte hit loses nothing. A damaged
+// line that may have been a key line (a key line with a byte hit, which keeps
+// its '[' or its ']', a bracket alone, or a line with nothing left to tell
 // what it was) leaves the values after it, up to the next key line that
 // reads, without a key: they are skipped with it and never put under the key
 // before. A damaged header is skipped the same way; a file

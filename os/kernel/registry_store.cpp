@@ -219,9 +219,8 @@ unsigned value_step(unsigned from, unsigned char c)
     return to;
 }
 
-// The states one state goes to on a byte that was hit: whatever byte the
-// state wanted, or a line end hit at the end of a value line (two lines run
-// together).
+// The states one state goes to on a byte of a value line that was hit:
+// whatever byte the state wanted.
 unsigned value_hit(unsigned state)
 {
     static const std::array<unsigned, kValueStates> kTo = [] {
@@ -229,7 +228,6 @@ unsigned value_hit(unsigned state)
         for (unsigned from = 0; from < kValueStates; from++)
             for (char wanted : {'"', '%', '=', ',', ':', '0', 'g'})
                 to[from] |= value_step(state_bit(from), static_cast<unsigned char>(wanted));
-        to[kBytes] |= state_bit(kOpen);
         return to;
     }();
     return kTo[state];
@@ -240,10 +238,19 @@ struct Remains
 {
     bool key = false;  // it may have been a key line, or have held one
     bool cut = false;  // it begins a value line cut short: the rest may be the next line
+    bool owes = false; // that value is counted with its rest, when the next line is one
     size_t values = 0; // the values it held, as far as it shows
 };
 
-Remains remains_of(const std::string& line, bool after_cut)
+// Where the reading of the file's body stands.
+struct Reading
+{
+    Key* current = nullptr; // the key the values that follow belong to; null when it is not known
+    bool cut = false;       // the line before began a value line that was cut short
+    bool owed = false;      // and did not count its value
+};
+
+Remains remains_of(const std::string& line, const Reading& before)
 {
     // Every value line holds one "= and nothing else writes it (a name
     // writes its quotes escaped, and the bytes are hex).
@@ -251,57 +258,71 @@ Remains remains_of(const std::string& line, bool after_cut)
     for (size_t at = line.find("\"="); at != std::string::npos; at = line.find("\"=", at + 2))
         marks++;
     const size_t values = std::max<size_t>(marks, 1);
-    // A key line's bracket at either end: it was a key line, or ran into one.
-    if (line.front() == '[' || line.back() == ']')
-        return {true, false, marks};
-    // Read as the start of a value line (clean, one state at most), as value
-    // lines with one byte hit (hit), and as the end of a value line (rest).
+    // Read as the start of a value line (clean, one state at most), as a
+    // value line with one byte hit: written over, put in or taken out (hit),
+    // as two value lines run together by a line end written over or taken
+    // out (joined), and as the end of a value line (rest). A key line with
+    // one byte hit reads as none of these: the '[' at its start and the ']'
+    // at its end are both bytes no value line holds there, and one hit
+    // accounts for one of them at most.
     unsigned clean = state_bit(kOpen);
     unsigned hit = 0;
-    unsigned rest = after_cut ? kEveryState : 0;
-    for (size_t i = 0; i < line.size() && (clean | hit | rest); i++)
+    unsigned joined = 0;
+    unsigned rest = before.cut ? kEveryState : 0;
+    for (size_t i = 0; i < line.size() && (clean | hit | joined | rest); i++)
     {
         const unsigned char c = static_cast<unsigned char>(line[i]);
-        hit = value_step(hit, c) | (clean ? value_hit(unsigned(std::countr_zero(clean))) : 0);
+        const unsigned wanted = clean ? value_hit(unsigned(std::countr_zero(clean))) : 0;
+        hit = value_step(hit, c) | wanted | clean | value_step(wanted, c);
+        joined = value_step(joined, c);
+        if (clean & state_bit(kBytes))
+            joined |= state_bit(kOpen) | value_step(state_bit(kOpen), c);
         clean = value_step(clean, c);
         rest = value_step(rest, c);
     }
     // The rest of the value line that the line before began, after a line
-    // end that was hit; that line counted the value.
+    // end that was hit; that line counted the value, unless it owes it.
     if (rest & state_bit(kBytes))
-        return {false, false, 0};
+        return {false, false, false, before.owed ? 1u : 0u};
     // The start of a value line cut short, by a line end or a count that
-    // was hit.
+    // was hit. An opening quote alone may as well be a blank line with a
+    // byte hit, which held nothing: the value is counted with its rest.
     if (clean)
-        return {false, true, values};
+        return line == "\"" ? Remains{false, true, true, 0} : Remains{false, true, false, values};
+    if (hit & state_bit(kBytes))
+        return {false, false, false, 1};
+    if (joined & state_bit(kBytes))
+        return {false, false, false, 2};
+    // A key line's bracket at either end: it was a key line, or ran into one.
+    if (line.front() == '[' || line.back() == ']')
+        return {true, false, false, marks};
+    // A value line whose bytes were hit beyond one.
     Value value;
     size_t length = 0;
-    if ((hit & state_bit(kBytes)) || parse_value_head(line, &value, &length) != std::string::npos)
-        return {false, false, values};
-    // Hex digits alone: bytes of a value whose line was cut before them.
-    if (line.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
-        return {false, false, 0};
+    if (parse_value_head(line, &value, &length) != std::string::npos)
+        return {false, false, false, values};
+    // Hex digits alone: bytes of a value whose line was cut before them. A
+    // byte alone: a blank line with a byte hit.
+    if (line.size() == 1 || line.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+        return {false, false, false, 0};
     // Nothing tells what the line held: it may have been a key line.
-    return {true, false, values};
+    return {true, false, false, values};
 }
-
-// Where the reading of the file's body stands.
-struct Reading
-{
-    Key* current = nullptr; // the key the values that follow belong to; null when it is not known
-    bool cut = false;       // the line before began a value line that was cut short
-};
 
 // One line of the body; false when it cannot be read. A line that cannot be
 // read loses what it held and no more, as far as it shows: a value line
-// with a byte hit, cut by a line end, or run into the next value line
-// leaves its key to the values after it. A line that may have been a key
-// line (a bracket at either end, or nothing left to tell) leaves the values
-// after it, up to the next key line that reads, without a key: they are
-// dropped (counted in keyless_values) and never put under the key before.
+// with a byte hit (one written over, put in or taken out, a bracket too),
+// cut by a line end, or run into the next value line leaves its key to the
+// values after it, and so does a blank line with a byte hit. A line that may
+// have been a key line (a key line with a byte hit, a bracket alone, or
+// nothing left to tell) leaves the values after it, up to the next key line
+// that reads, without a key: they are dropped (counted in keyless_values)
+// and never put under the key before.
 bool parse_line(Store& store, const std::string& line, Reading& reading)
 {
-    const bool after_cut = std::exchange(reading.cut, false);
+    const Reading before = reading;
+    reading.cut = false;
+    reading.owed = false;
     if (line.empty())
         return true;
     if (line.front() == '[' && line.back() == ']' && line.size() > 2)
@@ -323,9 +344,10 @@ bool parse_line(Store& store, const std::string& line, Reading& reading)
         set_value(*reading.current, std::move(value));
         return true;
     }
-    const Remains remains = remains_of(line, after_cut);
+    const Remains remains = remains_of(line, before);
     store.unread_values += remains.values;
     reading.cut = remains.cut;
+    reading.owed = remains.owes;
     if (remains.key)
         reading.current = nullptr;
     return false;

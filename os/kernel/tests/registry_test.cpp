@@ -17,7 +17,9 @@
 #include <random>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -482,9 +484,10 @@ std::vector<std::string> value_names(const os::registry::Store& store, const std
 
 } // namespace
 
-// Bytes written over the registry file. A line that cannot be read loses
-// what it held and no more: a value line hit in one byte loses that value,
-// and its key keeps the values after it. A key line that cannot be read
+// Bytes written over the registry file, put in or taken out. A line that
+// cannot be read loses what it held and no more: a value line hit in one
+// byte loses that value, and its key keeps the values after it; a blank line
+// hit in one byte loses nothing. A key line that cannot be read
 // takes its values with it (the notice counts them apart); they are never
 // taken for values of the key before. So does damage that leaves nothing to
 // tell what a line held, which may have been a key line.
@@ -518,6 +521,12 @@ TEST(Registry, ADamagedLineLosesWhatItHeldAndNoValueChangesKey)
         "lost.";
     const std::string wide = "; the entries that could be read are kept, but 2 values that could not be read and a "
                              "value whose key could not be read are lost.";
+    enum Edit
+    {
+        kOver, // the bytes are written over the file's
+        kIn,   // the bytes are put in before the byte at `at`
+        kOut,  // the bytes, which the file holds at `at`, are taken out
+    };
     const struct
     {
         const char* what;
@@ -525,6 +534,7 @@ TEST(Registry, ADamagedLineLosesWhatItHeldAndNoValueChangesKey)
         std::string bytes;                // what is written there
         std::vector<std::string> tundrel; // the game's libraries left
         std::string said;                 // the notice, after the name the file was set aside as
+        Edit edit = kOver;
     } cases[] = {
         // One byte of the middle library's line.
         {"its opening quote", classic_at, "Z", but_classic, one_value},
@@ -539,6 +549,16 @@ TEST(Registry, ADamagedLineLosesWhatItHeldAndNoValueChangesKey)
         {"its ':'", classic_at + 19, ";", but_classic, one_value},
         {"a hex digit", classic_at + 51, "g", but_classic, one_value},
         {"a line end in its hex", classic_at + 60, "\n", but_classic, one_value},
+        // A bracket at one end of it, a byte put in or taken out: it is
+        // still a value line, so its key keeps the values after it.
+        {"']' over its last hex digit", classic_end - 1, "]", but_classic, one_value},
+        {"'[' over its opening quote", classic_at, "[", but_classic, one_value},
+        {"an 'x' put in before its opening quote", classic_at, "x", but_classic, one_value, kIn},
+        {"a NUL put in before its opening quote", classic_at, std::string(1, '\0'), but_classic, one_value, kIn},
+        {"an 'x' put in before its '='", classic_at + 14, "x", but_classic, one_value, kIn},
+        {"a NUL put in before its '='", classic_at + 14, std::string(1, '\0'), but_classic, one_value, kIn},
+        {"its '=' taken out", classic_at + 14, "=", but_classic, one_value, kOut},
+        {"its type's digit taken out", classic_at + 15, "1", but_classic, one_value, kOut},
         {"its line end, joining it to the next value's",
          classic_end,
          "0",
@@ -549,12 +569,28 @@ TEST(Registry, ADamagedLineLosesWhatItHeldAndNoValueChangesKey)
         {"a NUL in the key line", key_at + 30, std::string(1, '\0'), {}, keyless},
         {"a line end in the key line", key_at + 40, "\n", {}, keyless},
         {"the key line's ']'", key_at + tundrel_line.size() - 1, "Z", {}, keyless},
+        {"a '\"' over a byte of the key line", key_at + 30, "\"", {}, keyless},
+        {"a '\"' over the key line's '['", key_at, "\"", {}, keyless},
+        {"a '\"' over the key line's ']'", key_at + tundrel_line.size() - 1, "\"", {}, keyless},
+        {"a '\"' put in the key line", key_at + 30, "\"", {}, keyless, kIn},
+        {"an 'x' put in the key line's hive", key_at + 5, "x", {}, keyless, kIn},
+        {"the key line's '[' taken out", key_at, "[", {}, keyless, kOut},
+        {"the key line's ']' taken out", key_at + tundrel_line.size() - 1, "]", {}, keyless, kOut},
         {"the key line's line end, joining it to its first value",
          key_at + tundrel_line.size(),
          " ",
          {},
          "; the entries that could be read are kept, but a value that could not be read and 2 values whose key "
          "could not be read are lost."},
+        // A blank line among the game's libraries with one byte hit held
+        // nothing and loses nothing, unless the byte is a key line's bracket.
+        {"a blank line among its values, made 'x'", classic_at, "x\n", all_tundrel, kept, kIn},
+        {"a blank line among its values, made '['",
+         classic_at,
+         "[\n",
+         {"Rally Pack"},
+         "; the entries that could be read are kept, but 2 values whose key could not be read are lost.",
+         kIn},
         // Wider damage. 200 random bytes from the key line on, or from its
         // first value on, leave the same first line (the bytes hold a line
         // end at 159): nothing in it tells a key line from a value line, so
@@ -576,7 +612,15 @@ TEST(Registry, ADamagedLineLosesWhatItHeldAndNoValueChangesKey)
     {
         SCOPED_TRACE(c.what);
         std::string file = text;
-        file.replace(c.at, c.bytes.size(), c.bytes);
+        if (c.edit == kIn)
+            file.insert(c.at, c.bytes);
+        else if (c.edit == kOut)
+        {
+            ASSERT_EQ(file.substr(c.at, c.bytes.size()), c.bytes);
+            file.erase(c.at, c.bytes.size());
+        }
+        else
+            file.replace(c.at, c.bytes.size(), c.bytes);
         fs::remove(os::testing::host("registry.damaged"));
         os::testing::put("registry", file);
         HKEY key = nullptr;
@@ -693,6 +737,102 @@ TEST(RegistryFile, FilesSavedByTheLastBuildReadTheSame)
     EXPECT_FALSE(fs::exists(os::testing::host("registry.damaged")));
 }
 
+// A registry file's lines in the order it has them: a key line with its
+// key, a value line with its key and value, the header and blank lines with
+// neither.
+struct FileLine
+{
+    size_t at;
+    size_t size;
+    const os::registry::Key* key;
+    const os::registry::Value* value;
+};
+
+// The lines of `text` (every one ended by a line end), which reads whole as
+// `whole`.
+std::vector<FileLine> file_lines(const std::string& text, const os::registry::Store& whole)
+{
+    std::vector<std::pair<const os::registry::Key*, const os::registry::Value*>> entries;
+    for (const auto& [folded, key] : whole.keys)
+    {
+        entries.push_back({&key, nullptr});
+        for (const os::registry::Value& value : key.values)
+            entries.push_back({&key, &value});
+    }
+    std::vector<FileLine> lines;
+    size_t next = 0;
+    for (size_t at = 0; at < text.size();)
+    {
+        const size_t end = text.find('\n', at);
+        FileLine line{at, end - at, nullptr, nullptr};
+        if (at > 0 && end > at && next < entries.size())
+            std::tie(line.key, line.value) = entries[next++];
+        lines.push_back(line);
+        at = end + 1;
+    }
+    EXPECT_EQ(next, entries.size()) << "every key and value has its line";
+    return lines;
+}
+
+// How a file with damaged lines read (`now`), against how it must: the
+// values of the `lost` lines gone (a value line's value, every value of a key
+// line's key), `unread` of them counted as values that could not be read and
+// the others as values whose key could not be read, and every other value
+// under its own key as it was.
+struct Outcome
+{
+    bool right = false; // exactly so
+    bool more = false;  // values of other lines are gone too
+    std::string said;   // what it read, when it is not right
+};
+
+Outcome read_damaged(const os::registry::Store& now, const os::registry::Store& whole,
+                     const std::vector<FileLine>& lines, const std::vector<size_t>& lost, size_t unread)
+{
+    auto gone = [&](const os::registry::Key& key, const os::registry::Value& value) {
+        for (size_t i : lost)
+            if (lines[i].key == &key && (!lines[i].value || lines[i].value == &value))
+                return true;
+        return false;
+    };
+    size_t values = 0;
+    size_t lost_values = 0;
+    for (const FileLine& line : lines)
+        if (line.value)
+        {
+            values++;
+            lost_values += gone(*line.key, *line.value);
+        }
+    size_t kept = 0;
+    bool in_place = true;
+    for (const auto& [folded, key] : now.keys)
+    {
+        auto was = whole.keys.find(folded);
+        for (const os::registry::Value& value : key.values)
+        {
+            kept++;
+            const os::registry::Value* old = nullptr;
+            if (was != whole.keys.end())
+                for (const os::registry::Value& v : was->second.values)
+                    if (v.name == value.name)
+                        old = &v;
+            in_place = in_place && old && !gone(was->second, *old) && old->type == value.type &&
+                       old->data == value.data;
+        }
+    }
+    Outcome reading;
+    reading.more = kept < values - lost_values;
+    reading.right = now.damaged && !now.unreadable && in_place && kept == values - lost_values &&
+                    now.unread_values == unread && now.keyless_values == lost_values - unread;
+    if (!reading.right)
+        reading.said = std::to_string(kept) + " values kept of " + std::to_string(values) + " (" +
+                       std::to_string(values - lost_values) + " due), " + std::to_string(now.unread_values) +
+                       " unread (" + std::to_string(unread) + " due) and " + std::to_string(now.keyless_values) +
+                       " keyless (" + std::to_string(lost_values - unread) + " due)" +
+                       (in_place ? "" : ", a value not as it was or not where it was");
+    return reading;
+}
+
 // One byte hit anywhere in the files the last build saved: a NUL or a line
 // end over any byte of a line, or a NUL over its line end, which runs it into
 // the next line. Exactly what the hit lines held is lost (a value line its
@@ -707,76 +847,29 @@ TEST(RegistryFile, OneHitByteLosesWhatItsLinesHeld)
         const std::string text = saved_registry(name);
         const os::registry::Store whole = os::registry::parse(text);
         ASSERT_EQ(os::registry::serialize(whole), text);
-        // The lines in the order the file has them, each with its key (none
-        // for the header) and, for a value line, its value.
-        struct Line
-        {
-            size_t at;
-            size_t size;
-            const os::registry::Key* key;
-            const os::registry::Value* value;
-        };
-        std::vector<Line> lines = {{0, text.find('\n'), nullptr, nullptr}};
-        size_t at = text.find('\n') + 1;
-        size_t values = 0;
-        for (const auto& [folded, key] : whole.keys)
-        {
-            lines.push_back({at, text.find('\n', at) - at, &key, nullptr});
-            at += lines.back().size + 1;
-            for (const os::registry::Value& value : key.values)
-            {
-                lines.push_back({at, text.find('\n', at) - at, &key, &value});
-                at += lines.back().size + 1;
-                values++;
-            }
-        }
-        ASSERT_EQ(at, text.size());
+        const std::vector<FileLine> lines = file_lines(text, whole);
 
         // The file with `byte` at `where`, which hits lines first to last.
         auto check = [&](size_t where, char byte, size_t first, size_t last) {
             std::string file = text;
             file[where] = byte;
-            const os::registry::Store now = os::registry::parse(file);
-            auto hit = [&](const os::registry::Key& key, const os::registry::Value& value) {
-                for (size_t i = first; i <= last; i++)
-                    if (lines[i].key == &key && (!lines[i].value || lines[i].value == &value))
-                        return true;
-                return false;
-            };
-            size_t lost = 0;
-            for (const Line& line : lines)
-                lost += line.value && hit(*line.key, *line.value);
+            std::vector<size_t> hit;
             size_t unread = 0;
             for (size_t i = first; i <= last; i++)
-                unread += lines[i].value != nullptr;
-            size_t kept = 0;
-            bool right = now.damaged && !now.unreadable;
-            for (const auto& [folded, key] : now.keys)
             {
-                auto was = whole.keys.find(folded);
-                for (const os::registry::Value& value : key.values)
-                {
-                    kept++;
-                    const os::registry::Value* old = nullptr;
-                    if (was != whole.keys.end())
-                        for (const os::registry::Value& v : was->second.values)
-                            if (v.name == value.name)
-                                old = &v;
-                    right = right && old && !hit(was->second, *old) && old->type == value.type &&
-                            old->data == value.data;
-                }
+                hit.push_back(i);
+                unread += lines[i].value != nullptr;
             }
-            right = right && kept == values - lost && now.unread_values == unread &&
-                    now.keyless_values == lost - unread;
-            EXPECT_TRUE(right) << "byte " << int(byte) << " at " << where << " in line " << first + 1 << ": "
-                               << text.substr(lines[first].at, lines[last].at + lines[last].size - lines[first].at)
-                               << "\n(" << kept << " values kept of " << values << ", " << now.unread_values
-                               << " unread and " << now.keyless_values << " keyless)";
-            return right;
+            const Outcome reading = read_damaged(os::registry::parse(file), whole, lines, hit, unread);
+            EXPECT_TRUE(reading.right) << "byte " << int(byte) << " at " << where << " in line " << first + 1 << ": "
+                                       << text.substr(lines[first].at,
+                                                      lines[last].at + lines[last].size - lines[first].at)
+                                       << "\n(" << reading.said << ")";
+            return reading.right;
         };
         for (size_t i = 0; i < lines.size(); i++)
         {
-            const Line& line = lines[i];
+            const FileLine& line = lines[i];
             for (size_t p = 0; p < line.size; p++)
                 for (char byte : {'\0', '\n'})
                     if (!check(line.at + p, byte, i, i))
@@ -785,6 +878,139 @@ TEST(RegistryFile, OneHitByteLosesWhatItsLinesHeld)
         }
     }
 }
+
+// Every edit of one byte (a byte written over another, put in or taken out)
+// anywhere in the lines of `text` after its header, which reads whole. A
+// value line loses its value alone, counted as a value that could not be
+// read, and its key keeps the values after it; a key line loses its key's
+// values, counted as values whose key could not be read and never put under
+// the key before; a blank line loses nothing, unless the byte is a key
+// line's bracket: the key's values after it are then dropped with it. An edit
+// of a line end hits the line after it too. An edit that leaves lines that
+// read (another name or another key) moves no value to another key.
+void expect_every_edit_loses_what_its_line_held(const std::string& text)
+{
+    const os::registry::Store whole = os::registry::parse(text);
+    ASSERT_FALSE(whole.damaged);
+    const std::vector<FileLine> lines = file_lines(text, whole);
+
+    const char kBytes[] = {'\0', 'x', '0', '"', '[', ']', '=', ',', ':', '%', '\\', ' ', '\r', '\n', '\xff'};
+    size_t tried = 0;
+    size_t wrong = 0;
+    size_t more = 0;
+    for (size_t i = 1; i < lines.size(); i++)
+    {
+        const FileLine& line = lines[i];
+        const bool blank = line.size == 0;
+        for (size_t p = 0; p <= line.size; p++)
+        {
+            // The edits at p: a byte over the line's byte (or its line end),
+            // a byte put in before it, the byte taken out.
+            struct Edit
+            {
+                std::string what;
+                std::string file;
+                bool joins; // the line end is written over or taken out: the next line is hit too
+            };
+            const bool end = p == line.size && i + 1 < lines.size();
+            std::vector<Edit> edits;
+            for (char byte : kBytes)
+            {
+                const unsigned char code = static_cast<unsigned char>(byte);
+                const std::string shown = code > 0x20 && code < 0x7F ? std::string(1, byte)
+                                                                     : "character " + std::to_string(code);
+                if (text[line.at + p] != byte)
+                    edits.push_back({shown + " over byte " + std::to_string(p),
+                                     text.substr(0, line.at + p) + byte + text.substr(line.at + p + 1), end});
+                edits.push_back({shown + " put in at " + std::to_string(p),
+                                 text.substr(0, line.at + p) + byte + text.substr(line.at + p), false});
+            }
+            edits.push_back({"byte " + std::to_string(p) + " taken out",
+                             text.substr(0, line.at + p) + text.substr(line.at + p + 1), end});
+            for (const auto& [what, file, joins] : edits)
+            {
+                tried++;
+                std::vector<size_t> hit = {i};
+                if (joins)
+                    hit.push_back(i + 1);
+                size_t unread = 0;
+                for (size_t j : hit)
+                    unread += lines[j].value != nullptr;
+                if (blank && (file[line.at] == '[' || file[line.at] == ']') && file[line.at + 1] == '\n')
+                {
+                    // A bracket alone: the key's values after it go.
+                    hit.clear();
+                    for (size_t j = i + 1; j < lines.size() && lines[j].value; j++)
+                        hit.push_back(j);
+                    unread = 0;
+                }
+                const os::registry::Store now = os::registry::parse(file);
+                Outcome reading;
+                if (now.damaged)
+                    reading = read_damaged(now, whole, lines, hit, unread);
+                else
+                {
+                    // The edit left lines that read: every value under a key
+                    // of the file is one of that key's, or the hit line's.
+                    reading.right = now.unread_values == 0 && now.keyless_values == 0;
+                    for (const auto& [folded, key] : now.keys)
+                        for (const os::registry::Value& value : key.values)
+                        {
+                            auto was = whole.keys.find(folded);
+                            if (was == whole.keys.end() || (line.value && line.key == &was->second))
+                                continue;
+                            const os::registry::Value* old = value_of(whole, was->second.path, value.name);
+                            reading.right = reading.right && old && old->type == value.type && old->data == value.data;
+                        }
+                    if (!reading.right)
+                        reading.said = "it read whole, with a value under another key";
+                }
+                wrong += !reading.right;
+                more += reading.more;
+                EXPECT_TRUE(reading.right) << what << " of line " << i + 1 << ": " << text.substr(line.at, line.size)
+                                           << "\n(" << reading.said << ")";
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "of " << tried << " edits, " << wrong << " read wrong, " << more
+                         << " of them losing values of other lines";
+}
+
+// A small registry with a blank line among a key's values, names and bytes
+// that need escapes, and values of every type.
+std::string small_registry()
+{
+    os::registry::Store store;
+    auto dword = [](char v) { return std::string{v, 0, 0, 0}; };
+    os::registry::Key& first = os::registry::ensure_key(store, u"HKEY_USERS\\First");
+    os::registry::set_value(first, {u"K1V1", REG_DWORD, dword(1)});
+    os::registry::set_value(first, text_value(u"K1V2", u"one"));
+    os::registry::Key& second = os::registry::ensure_key(store, u"HKEY_USERS\\Second");
+    os::registry::set_value(second, {u"K2V1", REG_DWORD, dword(2)});
+    os::registry::set_value(second, text_value(u"K2V2", u"K2V2"));
+    os::registry::set_value(second, {u"K2 \"V3\"", REG_BINARY, std::string("\x00\xff\x5b\x5d", 4)});
+    os::registry::set_value(second, {u"K2V4", REG_MULTI_SZ, std::string("a\0\0\0b\0\0\0\0\0", 10)});
+    os::registry::set_value(os::registry::ensure_key(store, u"HKEY_USERS\\Third"), {u"K3V1", REG_DWORD, dword(3)});
+    std::string text = os::registry::serialize(store);
+    const size_t blank_at = text.find("\"K2 %0022V3%0022\"=");
+    EXPECT_NE(blank_at, std::string::npos);
+    if (blank_at != std::string::npos)
+        text.insert(blank_at, "\n"); // a blank line among the second key's values
+    return text;
+}
+
+// The small registry, then the files the last build saved, one case each.
+class EveryOneByteEdit : public ::testing::TestWithParam<const char*>
+{};
+
+TEST_P(EveryOneByteEdit, LosesWhatItsLineHeld)
+{
+    const std::string name = GetParam();
+    expect_every_edit_loses_what_its_line_held(name == "small" ? small_registry() : saved_registry(name + ".registry"));
+}
+
+INSTANTIATE_TEST_SUITE_P(RegistryFile, EveryOneByteEdit, ::testing::Values("small", "games", "installer", "escapes"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(RegistryFile, DamagedLines)
 {
