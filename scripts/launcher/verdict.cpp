@@ -148,25 +148,22 @@ Verdict judge(const Run& run)
         }
         return missed;
     };
-    bool interrupted = false;
+    const bool interrupted = run.ending_signal != 0;
     for (const Instance& instance : instances_of(run))
     {
         if (!instance.end || *instance.end == End{false, 0})
             continue;
         const End& end = *instance.end;
-        if (run.interrupted && end == End{true, SIGINT})
-        {
-            interrupted = true;
+        if (interrupted && end == End{true, run.ending_signal})
             continue;
-        }
         if (end == End{false, 3} && ended_before_the_last_shot(instance.pid))
             continue;
-        verdict.lines.push_back(describe(instance));
+        verdict.lines.push_back((run.name.empty() ? "" : run.name + ": ") + describe(instance));
         if (verdict.status == 0)
             verdict.status = end.signalled ? 128 + end.code : end.code;
     }
     if (verdict.status == 0 && interrupted)
-        verdict.status = 128 + SIGINT;
+        verdict.status = 128 + run.ending_signal;
     if (run.last_shot.empty())
         return verdict;
     if (run.last_shot_written)

@@ -68,7 +68,7 @@ struct Run
     std::string arguments;
     std::vector<Reaped> reaped; // in the order reaped
     Record record;
-    bool interrupted = false; // the launcher had an interrupt (Ctrl+C) while it waited
+    int ending_signal = 0; // the signal the launcher had, and passed on, while it waited (Ctrl+C: SIGINT)
     // The screenshot the run's input takes last, which the user was told
     // about (empty: none); whether a file holds it now; and the program's
     // name in what is said about it.
@@ -83,10 +83,13 @@ struct Verdict
     std::vector<std::string> lines;
 };
 
-// Every process of the run that ended other than well gets a line, and the
-// run the status of the first of them (in the order they were started;
-// 128 + N for signal N, as a shell says it). A process ended by an interrupt
-// while the launcher had one too is the user's doing: status 130, no line.
+// Every process of the run that ended other than well gets a line (after
+// the run's name, when it has one), and the run the status of the first of
+// them (in the order they were started; 128 + N for signal N, as a shell says
+// it). A run the launcher had an ending signal N for was ended by the user:
+// a process ended by that signal gets no line, and the run, where nothing
+// failed, ends with 128 + N however its processes ended (a window's program
+// may close by it).
 // The last screenshot, when one was asked for, is named where it was
 // written, or said to be missing: a run that ended before it was due ended
 // by itself (the status 3 that this gives is not a failure), one whose file
