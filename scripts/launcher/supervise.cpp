@@ -19,7 +19,8 @@ namespace {
 // closed terminal) or from kill.
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-volatile sig_atomic_t g_ending_signal = 0;
+volatile sig_atomic_t g_first_ending_signal = 0;
+volatile sig_atomic_t g_ending_signals = 0; // a bit for each one had
 volatile sig_atomic_t g_run_group = 0;
 
 // The run's processes are a process group of their own, which the terminal
@@ -27,8 +28,9 @@ volatile sig_atomic_t g_run_group = 0;
 // that they end by it and this one still waits for each.
 void pass_on(int signal)
 {
-    if (g_ending_signal == 0)
-        g_ending_signal = signal;
+    if (g_first_ending_signal == 0)
+        g_first_ending_signal = signal;
+    g_ending_signals = g_ending_signals | 1 << signal;
     if (g_run_group > 0)
         kill(-pid_t(g_run_group), signal);
 }
@@ -143,7 +145,13 @@ Run supervise(const std::vector<std::string>& argv)
         run.reaped.push_back(reaped);
     }
     g_run_group = 0;
-    run.ending_signal = g_ending_signal;
+    const int first_signal = g_first_ending_signal;
+    const int signals = g_ending_signals;
+    if (first_signal != 0)
+        run.ending_signals.push_back(first_signal);
+    for (int signal : kEndingSignals)
+        if (signal != first_signal && (signals & 1 << signal))
+            run.ending_signals.push_back(signal);
     run.record = parse_record(read_record(record));
     if (record >= 0)
         close(record);

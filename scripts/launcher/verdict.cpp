@@ -148,13 +148,14 @@ Verdict judge(const Run& run)
         }
         return missed;
     };
-    const bool interrupted = run.ending_signal != 0;
+    const bool interrupted = !run.ending_signals.empty();
     for (const Instance& instance : instances_of(run))
     {
         if (!instance.end || *instance.end == End{false, 0})
             continue;
         const End& end = *instance.end;
-        if (interrupted && end == End{true, run.ending_signal})
+        if (end.signalled &&
+            std::find(run.ending_signals.begin(), run.ending_signals.end(), end.code) != run.ending_signals.end())
             continue;
         if (end == End{false, 3} && ended_before_the_last_shot(instance.pid))
             continue;
@@ -163,7 +164,7 @@ Verdict judge(const Run& run)
             verdict.status = end.signalled ? 128 + end.code : end.code;
     }
     if (verdict.status == 0 && interrupted)
-        verdict.status = 128 + run.ending_signal;
+        verdict.status = 128 + run.ending_signals.front();
     if (run.last_shot.empty())
         return verdict;
     if (run.last_shot_written)

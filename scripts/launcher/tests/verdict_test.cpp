@@ -81,13 +81,15 @@ TEST(Verdict, EveryProcessThatFailedIsNamedAndTheFirstGivesTheStatus)
     const std::string scoreboard = "game: Game ARG:scoreboard (process 101)";
     const std::string first = "game: Game (process 100)";
     launcher::Run interrupted = game_run({{100, interrupt}, {101, interrupt}}, "");
-    interrupted.ending_signal = SIGINT;
+    interrupted.ending_signals = {SIGINT};
     launcher::Run interrupted_once = game_run({{100, ok}, {101, interrupt}, {102, {false, 1}, "helper"}}, "");
-    interrupted_once.ending_signal = SIGINT;
+    interrupted_once.ending_signals = {SIGINT};
     launcher::Run terminated = game_run({{100, ok}, {101, {true, SIGTERM}}}, "");
-    terminated.ending_signal = SIGTERM;
+    terminated.ending_signals = {SIGTERM};
+    launcher::Run terminated_after_interrupt = terminated;
+    terminated_after_interrupt.ending_signals = {SIGINT, SIGTERM};
     launcher::Run closed_by_interrupt = game_run({{100, ok}, {101, ok}}, "");
-    closed_by_interrupt.ending_signal = SIGINT;
+    closed_by_interrupt.ending_signals = {SIGINT};
     launcher::Run with_arguments = game_run({{100, {false, 2}}}, "");
     with_arguments.arguments = "ARG:hold -x";
     Case cases[] = {
@@ -120,6 +122,7 @@ TEST(Verdict, EveryProcessThatFailedIsNamedAndTheFirstGivesTheStatus)
          {"game: process 102 (\"helper\"), which the run's programs did not start through the platform, ended with "
           "status 1"}},
         {"a SIGTERM passed on ended the run", terminated, 143, {}},
+        {"a SIGTERM passed on after a Ctrl+C", terminated_after_interrupt, 130, {}},
         {"a Ctrl+C that the program closed by still ended the run", closed_by_interrupt, 130, {}},
         {"an interrupt the launcher did not have is a kill",
          game_run({{100, ok}, {101, interrupt}}, ""),
@@ -148,7 +151,7 @@ TEST(Verdict, TheLastScreenIsKeptMissedOrNotWritten)
         return run;
     };
     launcher::Run interrupted = last_shot_run({{100, ok}, {101, {true, SIGINT}}}, "", false);
-    interrupted.ending_signal = SIGINT;
+    interrupted.ending_signals = {SIGINT};
     const std::string scoreboard = "game: Game ARG:scoreboard (process 101)";
     Case cases[] = {
         {"written", last_shot_run({{100, ok}, {101, ok}}, "", true), 0, {"game's last screen: /out/last.png"}},
