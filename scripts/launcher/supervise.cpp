@@ -15,11 +15,24 @@ namespace launcher {
 
 namespace {
 
-volatile sig_atomic_t g_interrupted = 0;
+// The signals that ask a run to end: from the terminal (Ctrl+C, Ctrl+\, a
+// closed terminal) or from kill.
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-void note_interrupt(int)
+volatile sig_atomic_t g_first_ending_signal = 0;
+volatile sig_atomic_t g_ending_signals = 0; // a bit for each one had
+volatile sig_atomic_t g_run_group = 0;
+
+// The run's processes are a process group of their own, which the terminal
+// does not reach: a signal that asks this process to end goes on to them, so
+// that they end by it and this one still waits for each.
+void pass_on(int signal)
 {
-    g_interrupted = 1;
+    if (g_first_ending_signal == 0)
+        g_first_ending_signal = signal;
+    g_ending_signals = g_ending_signals | 1 << signal;
+    if (g_run_group > 0)
+        kill(-pid_t(g_run_group), signal);
 }
 
 // The record lives in memory and goes with this process, whatever ends it;
@@ -66,23 +79,34 @@ Run supervise(const std::vector<std::string>& argv)
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::string record_path;
     int record = make_record(record_path);
-    // Ctrl+C reaches every process of the run from the terminal: the run's
-    // processes end (or close) by it and this one waits for them, as a shell
-    // waits for its command. Where interrupts were ignored they stay so.
-    struct sigaction interrupt
-    {};
-    sigaction(SIGINT, nullptr, &interrupt);
-    if (interrupt.sa_handler != SIG_IGN)
+    // Until the run's group is known, a signal waits. Where one was ignored
+    // it stays so, for the run's processes too.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (int signal : kEndingSignals)
+        sigaddset(&ending, signal);
+    sigprocmask(SIG_BLOCK, &ending, &before);
+    for (int signal : kEndingSignals)
     {
-        interrupt.sa_handler = note_interrupt;
-        interrupt.sa_flags = 0;
-        sigemptyset(&interrupt.sa_mask);
-        sigaction(SIGINT, &interrupt, nullptr);
+        struct sigaction action
+        {};
+        sigaction(signal, nullptr, &action);
+        if (action.sa_handler == SIG_IGN)
+            continue;
+        action.sa_handler = pass_on;
+        action.sa_flags = 0;
+        action.sa_mask = ending;
+        sigaction(signal, &action, nullptr);
     }
     std::fflush(nullptr);
     pid_t first = fork();
     if (first == 0)
     {
+        setpgid(0, 0);
+        for (int signal : kEndingSignals)
+            if (struct sigaction action{}; sigaction(signal, nullptr, &action) == 0 && action.sa_handler == pass_on)
+                std::signal(signal, SIG_DFL);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
         if (!record_path.empty())
             setenv("OS_RUN_RECORD", record_path.c_str(), 1);
         std::vector<char*> args;
@@ -97,8 +121,12 @@ Run supervise(const std::vector<std::string>& argv)
     {
         std::fprintf(stderr, "cannot start %s: %s\n", run.program.c_str(), std::strerror(errno));
         run.reaped.push_back({0, {false, 127}, {}});
+        sigprocmask(SIG_SETMASK, &before, nullptr);
         return run;
     }
+    setpgid(first, first); // also here, so that the group exists before a signal is passed on
+    g_run_group = first;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     run.first_pid = int(first);
     for (;;)
     {
@@ -116,7 +144,14 @@ Run supervise(const std::vector<std::string>& argv)
         reaped.end = end_from_wait_status(status);
         run.reaped.push_back(reaped);
     }
-    run.interrupted = g_interrupted != 0;
+    g_run_group = 0;
+    const int first_signal = g_first_ending_signal;
+    const int signals = g_ending_signals;
+    if (first_signal != 0)
+        run.ending_signals.push_back(first_signal);
+    for (int signal : kEndingSignals)
+        if (signal != first_signal && (signals & 1 << signal))
+            run.ending_signals.push_back(signal);
     run.record = parse_record(read_record(record));
     if (record >= 0)
         close(record);

@@ -148,25 +148,23 @@ Verdict judge(const Run& run)
         }
         return missed;
     };
-    bool interrupted = false;
+    const bool interrupted = !run.ending_signals.empty();
     for (const Instance& instance : instances_of(run))
     {
         if (!instance.end || *instance.end == End{false, 0})
             continue;
         const End& end = *instance.end;
-        if (run.interrupted && end == End{true, SIGINT})
-        {
-            interrupted = true;
+        if (end.signalled &&
+            std::find(run.ending_signals.begin(), run.ending_signals.end(), end.code) != run.ending_signals.end())
             continue;
-        }
         if (end == End{false, 3} && ended_before_the_last_shot(instance.pid))
             continue;
-        verdict.lines.push_back(describe(instance));
+        verdict.lines.push_back((run.name.empty() ? "" : run.name + ": ") + describe(instance));
         if (verdict.status == 0)
             verdict.status = end.signalled ? 128 + end.code : end.code;
     }
     if (verdict.status == 0 && interrupted)
-        verdict.status = 128 + SIGINT;
+        verdict.status = 128 + run.ending_signals.front();
     if (run.last_shot.empty())
         return verdict;
     if (run.last_shot_written)

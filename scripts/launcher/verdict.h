@@ -68,7 +68,9 @@ struct Run
     std::string arguments;
     std::vector<Reaped> reaped; // in the order reaped
     Record record;
-    bool interrupted = false; // the launcher had an interrupt (Ctrl+C) while it waited
+    // The signals that ask a run to end which the launcher had, and passed on,
+    // while it waited, the first first (Ctrl+C: SIGINT).
+    std::vector<int> ending_signals;
     // The screenshot the run's input takes last, which the user was told
     // about (empty: none); whether a file holds it now; and the program's
     // name in what is said about it.
@@ -83,10 +85,13 @@ struct Verdict
     std::vector<std::string> lines;
 };
 
-// Every process of the run that ended other than well gets a line, and the
-// run the status of the first of them (in the order they were started;
-// 128 + N for signal N, as a shell says it). A process ended by an interrupt
-// while the launcher had one too is the user's doing: status 130, no line.
+// Every process of the run that ended other than well gets a line (after
+// the run's name, when it has one), and the run the status of the first of
+// them (in the order they were started; 128 + N for signal N, as a shell says
+// it). A run the launcher had an ending signal for was ended by the user: a
+// process ended by such a signal gets no line, and the run, where nothing
+// failed, ends with 128 + N for the first of them, N, however its processes
+// ended (a window's program may close by it).
 // The last screenshot, when one was asked for, is named where it was
 // written, or said to be missing: a run that ended before it was due ended
 // by itself (the status 3 that this gives is not a failure), one whose file

@@ -167,4 +167,61 @@ run_ends 3 'PlatformShowcase ARG:second (process' \
 run_ends 3 "showcase's last screen could not be written to $SCRATCH/blocked/last.png" \
     --headless --out "$SCRATCH/blocked" -- ARG:hold
 run_ends 0 "showcase ended by itself" --headless --out "$SCRATCH/early" -- ARG:end
+
+# A run the user ended. The clone's scripts/run showcase ARG:hold starts as a
+# terminal starts a command (a process group of its own, Ctrl+C not ignored:
+# set -m), headless or in a window behind xvfb-run. Once the program is up,
+# the signal goes to the run's group, as Ctrl+C or a closed terminal sends
+# it, or to scripts/run's process alone; the run ends with 128 + the signal,
+# names no instance, and leaves none of its processes running.
+printf 'wait 3600000\n' >"$SCRATCH/hold.txt" # longer than the demo holds (30 s)
+ended_by_user()
+{
+    local mode="$1" signal="$2" target="$3" status="$4" got=0
+    local job="$SCRATCH/job.pid" report="$CLONE/build/play/device/report.txt"
+    local prefix=() options=(--headless --script "$SCRATCH/hold.txt")
+    if [ "$mode" = window ]; then
+        prefix=(xvfb-run -a)
+        options=()
+    fi
+    rm -f "$job" "$report"
+    (cd "$SCRATCH/here" && SDL_AUDIODRIVER=dummy exec timeout 60 "${prefix[@]}" bash -c \
+        'set -m; said="$1" job="$2"; shift 2; "$@" 2>"$said" </dev/null & echo $! >"$job"; wait $!' \
+        job "$SCRATCH/said" "$job" "$CLONE_RUN" showcase "${options[@]}" -- ARG:hold 2>/dev/null) &
+    local runner=$!
+    for _ in $(seq 300); do
+        [ "$(cat "$report" 2>/dev/null)" = "ARG:hold created" ] && break
+        sleep 0.1
+    done
+    if [ "$(cat "$report" 2>/dev/null)" != "ARG:hold created" ]; then
+        echo "FAILED: $mode: the program never opened its window" >&2
+        failures=$((failures + 1))
+    elif [ "$target" = group ]; then
+        kill -s "$signal" -- "-$(cat "$job")"
+    else
+        kill -s "$signal" "$(cat "$job")"
+    fi
+    wait "$runner" || got=$?
+    local left
+    left="$(pgrep -f -- "$CLONE/build/play/" | tr '\n' ' ')"
+    if [ "$got" != "$status" ] || [ -s "$SCRATCH/said" ] || [ -n "$left" ]; then
+        echo "FAILED: $mode, SIG$signal to the run's $target: expected status $status, no line and nothing" \
+            "left running; got $got, processes left: '$left', said:" >&2
+        cat "$SCRATCH/said" >&2
+        failures=$((failures + 1))
+        [ -z "$left" ] || kill -KILL $left 2>/dev/null
+    fi
+}
+modes=(headless)
+if command -v xvfb-run >/dev/null; then
+    modes+=(window)
+else
+    echo "xvfb-run is not installed: the runs in a window are not tried" >&2
+fi
+for mode in "${modes[@]}"; do
+    ended_by_user "$mode" INT group 130
+    ended_by_user "$mode" TERM process 143
+    ended_by_user "$mode" INT process 130
+    ended_by_user "$mode" TERM group 143
+done
 [ "$failures" = 0 ]

@@ -337,6 +337,11 @@ SDL_Point fit_window(int width, int height, int scale, const SDL_Rect& usable)
 
 SdlBackend::SdlBackend()
 {
+    // SDL would turn SIGINT and SIGTERM into a quit event, which a program
+    // takes as a close of its window and ends by well: an interrupted run
+    // would look like one the user ended in the program. The signals keep
+    // their own end, as in a run without a window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
         no_display("SDL_Init");

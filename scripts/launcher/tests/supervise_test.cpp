@@ -1,7 +1,7 @@
 // supervise_test.cpp -- real runs of a program that restarts itself through
 // the engine's restart path: every instance is waited for, and the one that
-// failed is named by its command line, whichever process reaped it; an
-// interrupt is no failure
+// failed is named by its command line, whichever process reaped it; a run
+// the user ended (Ctrl+C, a kill) is no failure
 #include "scripts/launcher/supervise.h"
 #include "scripts/launcher/verdict.h"
 #include "os/testing/program_run.h"
@@ -38,7 +38,8 @@ struct Scenario
     const char* report; // what the instances wrote, each as it opened its window
 };
 
-class Supervise : public ::testing::TestWithParam<Scenario>
+// A copy of the restart demo in the test's device tree.
+class DemoProgram : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -63,6 +64,18 @@ protected:
     std::string root_;
     std::string program_;
 };
+
+class Supervise : public DemoProgram, public ::testing::WithParamInterface<Scenario>
+{};
+
+// A case's name from what it tries.
+std::string case_name(const char* what)
+{
+    std::string name = what;
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
 
 TEST_P(Supervise, EveryInstanceIsWaitedForAndTheFailedOneNamed)
 {
@@ -127,24 +140,54 @@ const Scenario kScenarios[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, Supervise, ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario>& info) {
-                             std::string name = info.param.what;
-                             for (char& c : name)
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<Scenario>& info) { return case_name(info.param.what); });
 
-// Ctrl+C in the terminal reaches the launcher and the program alike: the
-// program ends by it, and the run with 130, naming no instance as failed.
-TEST_F(Supervise, AnInterruptEndsTheRunWithoutAFailure)
+// The processes of the test's program copy still running.
+std::vector<pid_t> running_copies(const std::string& program)
 {
+    std::vector<pid_t> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc"))
+    {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code error;
+        if (fs::read_symlink(entry.path() / "exe", error) == program)
+            found.push_back(pid_t(std::stoi(name)));
+    }
+    return found;
+}
+
+// A run the user ended: Ctrl+C from a terminal (SIGINT to the launcher's
+// process group) or a kill of the launcher alone, headless or in a window's
+// session. The program's copies end by the signal, the launcher waits for
+// them, and the run ends with 128 + the signal, naming no instance.
+struct Ending
+{
+    const char* what;
+    const char* backend;
+    int signal;
+    bool to_the_group; // else to the launcher alone
+    int status;
+};
+
+class EndedByTheUser : public DemoProgram, public ::testing::WithParamInterface<Ending>
+{};
+
+TEST_P(EndedByTheUser, EveryInstanceEndsAndTheRunSaysNothing)
+{
+    const Ending& e = GetParam();
     const std::string launcher = std::string(std::getenv("HH_BUILD_DIR")) + "/scripts/launcher/run_launcher";
     const std::string said = root_ + "/said.txt";
+    setenv("OS_BACKEND", e.backend, 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     pid_t run = fork();
     if (run == 0)
     {
         setpgid(0, 0); // a terminal's foreground group of its own
-        std::signal(SIGINT, SIG_DFL);
+        for (int signal : {SIGINT, SIGTERM})
+            std::signal(signal, SIG_DFL);
         int fd = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 2);
         execl(launcher.c_str(), launcher.c_str(), "--", program_.c_str(), "ARG:hold", nullptr);
@@ -154,11 +197,29 @@ TEST_F(Supervise, AnInterruptEndsTheRunWithoutAFailure)
     for (int i = 0; i < 2000 && report().empty(); i++)
         usleep(10000);
     const bool opened = report() == "ARG:hold created\n";
-    kill(-run, opened ? SIGINT : SIGKILL);
+    if (!opened)
+        kill(-run, SIGKILL);
+    else
+        kill(e.to_the_group ? -run : run, e.signal);
     ASSERT_TRUE(opened) << report();
-    EXPECT_EQ(os::testing::wait_program(run, 20000), 130);
+    EXPECT_EQ(os::testing::wait_program(run, 20000), e.status);
     std::ifstream in(said);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "");
+    std::vector<pid_t> left = running_copies(program_);
+    EXPECT_TRUE(left.empty()) << "copies left running: " << ::testing::PrintToString(left);
+    for (pid_t pid : left)
+        kill(pid, SIGKILL);
 }
+
+const Ending kEndings[] = {
+    {"Ctrl+C, headless", "headless", SIGINT, true, 130},
+    {"Ctrl+C, in a window", "sdl", SIGINT, true, 130},
+    {"SIGTERM to the launcher, headless", "headless", SIGTERM, false, 143},
+    {"SIGTERM to the launcher, in a window", "sdl", SIGTERM, false, 143},
+    {"Ctrl+C to the launcher alone, in a window", "sdl", SIGINT, false, 130},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, EndedByTheUser, ::testing::ValuesIn(kEndings),
+                         [](const ::testing::TestParamInfo<Ending>& info) { return case_name(info.param.what); });
 
 } // namespace

@@ -78,12 +78,18 @@ TEST(Verdict, EveryProcessThatFailedIsNamedAndTheFirstGivesTheStatus)
     const End ok{false, 0};
     const End segv{true, SIGSEGV};
     const End interrupt{true, SIGINT};
-    const std::string scoreboard = "Game ARG:scoreboard (process 101)";
-    const std::string first = "Game (process 100)";
+    const std::string scoreboard = "game: Game ARG:scoreboard (process 101)";
+    const std::string first = "game: Game (process 100)";
     launcher::Run interrupted = game_run({{100, interrupt}, {101, interrupt}}, "");
-    interrupted.interrupted = true;
+    interrupted.ending_signals = {SIGINT};
     launcher::Run interrupted_once = game_run({{100, ok}, {101, interrupt}, {102, {false, 1}, "helper"}}, "");
-    interrupted_once.interrupted = true;
+    interrupted_once.ending_signals = {SIGINT};
+    launcher::Run terminated = game_run({{100, ok}, {101, {true, SIGTERM}}}, "");
+    terminated.ending_signals = {SIGTERM};
+    launcher::Run terminated_after_interrupt = terminated;
+    terminated_after_interrupt.ending_signals = {SIGINT, SIGTERM};
+    launcher::Run closed_by_interrupt = game_run({{100, ok}, {101, ok}}, "");
+    closed_by_interrupt.ending_signals = {SIGINT};
     launcher::Run with_arguments = game_run({{100, {false, 2}}}, "");
     with_arguments.arguments = "ARG:hold -x";
     Case cases[] = {
@@ -103,17 +109,21 @@ TEST(Verdict, EveryProcessThatFailedIsNamedAndTheFirstGivesTheStatus)
         {"a process the record does not know",
          game_run({{100, ok}, {101, ok}, {555, {false, 1}, "late"}}, ""),
          1,
-         {"process 555 (\"late\"), which the run's programs did not start through the platform, ended with status 1"}},
+         {"game: process 555 (\"late\"), which the run's programs did not start through the platform, ended with "
+          "status 1"}},
         {"the first instance with arguments",
          with_arguments,
          2,
-         {"Game ARG:hold -x (process 100) ended with status 2"}},
+         {"game: Game ARG:hold -x (process 100) ended with status 2"}},
         {"a Ctrl+C that ended the run is not a failure", interrupted, 130, {}},
         {"a Ctrl+C beside a failure",
          interrupted_once,
          1,
-         {"process 102 (\"helper\"), which the run's programs did not start through the platform, ended with status "
-          "1"}},
+         {"game: process 102 (\"helper\"), which the run's programs did not start through the platform, ended with "
+          "status 1"}},
+        {"a SIGTERM passed on ended the run", terminated, 143, {}},
+        {"a SIGTERM passed on after a Ctrl+C", terminated_after_interrupt, 130, {}},
+        {"a Ctrl+C that the program closed by still ended the run", closed_by_interrupt, 130, {}},
         {"an interrupt the launcher did not have is a kill",
          game_run({{100, ok}, {101, interrupt}}, ""),
          130,
@@ -141,8 +151,8 @@ TEST(Verdict, TheLastScreenIsKeptMissedOrNotWritten)
         return run;
     };
     launcher::Run interrupted = last_shot_run({{100, ok}, {101, {true, SIGINT}}}, "", false);
-    interrupted.interrupted = true;
-    const std::string scoreboard = "Game ARG:scoreboard (process 101)";
+    interrupted.ending_signals = {SIGINT};
+    const std::string scoreboard = "game: Game ARG:scoreboard (process 101)";
     Case cases[] = {
         {"written", last_shot_run({{100, ok}, {101, ok}}, "", true), 0, {"game's last screen: /out/last.png"}},
         {"ended before it, after a restart",
@@ -156,7 +166,7 @@ TEST(Verdict, TheLastScreenIsKeptMissedOrNotWritten)
         {"a status 3 of its own is still a failure",
          last_shot_run({{100, missed}, {101, ok}}, "", false),
          3,
-         {"Game (process 100) ended with status 3", "no last screen of game was kept"}},
+         {"game: Game (process 100) ended with status 3", "no last screen of game was kept"}},
         {"a crash before it is no end by itself",
          last_shot_run({{100, ok}, {101, {true, SIGSEGV}}}, "", false),
          139,
