@@ -389,10 +389,12 @@ void Renewal::renew_file(const std::string& path, const Found& found)
         out_[path] = {found.kind, built, found.signature, built, held_signature, held, ""};
         return;
     }
-    if (e && !held.empty() && (held == e->given || held == e->before))
+    // A program, a library or a link is the build's, whatever the record
+    // says of it: no program saves one, and an old one must not run.
+    // As the build gave it (before a run that was replacing it, or after):
+    // the build's new content replaces it.
+    if (is_program(in_build(path), found) || (e && !held.empty() && (held == e->given || held == e->before)))
     {
-        // As the build gave it (before a run that was replacing it, or
-        // after): the build's new content replaces it.
         plan_bring(path, found, built, held);
         return;
     }
@@ -428,11 +430,6 @@ void Renewal::renew_unrecorded(const std::string& path, const Found& found, cons
         }
         say("keeps " + shown_p(path) + " as it was saved; the build's copy is " + shown_b(path));
         out_[path] = {found.kind, "", found.signature, built, held_signature, held, ""};
-        return;
-    }
-    if (is_program(in_build(path), found))
-    {
-        plan_bring(path, found, built, held);
         return;
     }
     const std::string kept = held.empty() ? "" : keep_beside(path, held);

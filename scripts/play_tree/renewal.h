@@ -9,11 +9,11 @@
 // - a file a program saved stays, also when the build renews its copy (a
 //   line names that copy);
 // - a file the build no longer has goes, unless a program changed it.
+// - a program or library (the build's copy has an execute bit or starts with
+//   the ELF magic) and a link take the build's, whatever the record says.
 // Without a record (a play tree laid before records were kept, or a record
 // damaged or lost) nothing tells a player's change from an older build's
 // copy, so a file that differs from the build's is taken as follows:
-// - a program or library (the build's copy has an execute bit or starts with
-//   the ELF magic) and a link take the build's;
 // - a file the programs write back (the registry, or one with a shipped copy
 //   in a "defaults" folder beside it) stays, unless it still equals that
 //   shipped copy;
