@@ -80,7 +80,7 @@ TEST(Renewal, ANewPlayTreeIsTheBuildsAndANextRunWithNothingNewChangesNothing)
     // written again, and nothing is said.
     int steps = 0;
     std::vector<std::string> said;
-    ASSERT_TRUE(play_tree::renew_play_tree(trees.options(&said, [&steps] { ++steps; })));
+    ASSERT_EQ(play_tree::renew_play_tree(trees.options(&said, [&steps] { ++steps; })), play_tree::Renewed::whole);
     EXPECT_EQ(steps, 0);
     EXPECT_EQ(lines(said), lines({}));
 }
