@@ -2,6 +2,7 @@
 #include "scripts/play_tree/renewal.h"
 
 #include "scripts/play_tree/record.h"
+#include "scripts/play_tree/sha1.h"
 #include "scripts/play_tree/tree.h"
 
 #include <algorithm>
@@ -72,14 +73,21 @@ Entry folder_entry()
     return e;
 }
 
+// Lines naming the files a run could not renew, one each up to this many.
+constexpr size_t kNamedUnrenewed = 10;
+
 class Renewal
 {
 public:
     explicit Renewal(const Options& options)
         : o_(options), recordPath_(record_path(options.play)), scratch_(scratch_path(options.play))
-    {}
+    {
+        for (const TextEdit& edit : options.texts)
+            texts_[edit.path].push_back(edit);
+    }
 
-    void run();
+    // False when the play tree holds older copies of files than the build's.
+    bool run();
 
 private:
     struct Bring
@@ -109,14 +117,27 @@ private:
             o_.reading(path);
         return file_content(path);
     }
+    // The texts set in PATH, or none.
+    const std::vector<TextEdit>* texts_of(const std::string& path) const
+    {
+        const auto it = texts_.find(path);
+        return it == texts_.end() ? nullptr : &it->second;
+    }
+    // The content of FILE (a path of the disk) as the record names that of
+    // PATH: with PATH's set texts emptied. Its bytes go to BYTES.
+    std::string content_as(const std::string& path, const std::string& file, std::string* bytes = nullptr) const;
+    // A write of FILE that the tests make fail; errno is then set.
+    bool write_faulted(const std::string& file) const;
+    void not_renewed(const std::string& path, const std::string& why);
 
     const Entry* recorded(const std::string& path) const;
     std::string build_content(const std::string& path, const Found& found) const;
     std::string play_content(const std::string& path);
     bool placeable(const std::string& path) const;
     bool written_back(const std::string& path) const;
+    std::string shipped_content(const std::string& path);
 
-    void lay();
+    bool lay();
     void retire_old_content();
     void renew_folders();
     void renew_file(const std::string& path, const Found& found);
@@ -126,8 +147,10 @@ private:
     std::string keep_beside(const std::string& path, const std::string& held);
     void plan_bring(const std::string& path, const Found& found, const std::string& built, const std::string& held);
     void bring(const Bring& what);
+    bool set_texts();
     bool write_record();
     std::string set_aside_record();
+    void report_unrenewed() const;
 
     const Options& o_;
     const std::string recordPath_;
@@ -137,9 +160,54 @@ private:
     Listing build_;
     Listing play_;
     std::map<std::string, std::string> playContents_;
+    std::map<std::string, std::vector<TextEdit>> texts_;
+    // The bytes of the play tree's files with set texts, as read.
+    std::map<std::string, std::string> playBytes_;
     Entries out_;
     std::vector<Bring> brings_;
+    // What could not be renewed: the play tree's path as shown, and why.
+    std::vector<std::string> unrenewed_;
 };
+
+std::string Renewal::content_as(const std::string& path, const std::string& file, std::string* bytes) const
+{
+    const std::vector<TextEdit>* texts = texts_of(path);
+    if (!texts)
+        return content_of(file);
+    if (o_.reading)
+        o_.reading(file);
+    const std::optional<std::string> read = file_bytes(file);
+    if (!read)
+        return "";
+    if (bytes)
+        *bytes = *read;
+    return sha1_hex(texts_cleared(*read, *texts));
+}
+
+bool Renewal::write_faulted(const std::string& file) const
+{
+    if (!o_.testWriteFault || !o_.testWriteFault(file))
+        return false;
+    errno = ENOSPC;
+    return true;
+}
+
+void Renewal::not_renewed(const std::string& path, const std::string& why)
+{
+    unrenewed_.push_back(shown_p(path) + " (" + why + ")");
+}
+
+// One line for each file the run could not renew, or for the first few and
+// one for the rest.
+void Renewal::report_unrenewed() const
+{
+    const size_t named = unrenewed_.size() <= kNamedUnrenewed ? unrenewed_.size() : kNamedUnrenewed - 2;
+    for (size_t i = 0; i < named; ++i)
+        say("could not renew " + unrenewed_[i]);
+    if (named < unrenewed_.size())
+        say("and " + std::to_string(unrenewed_.size() - named) + " more files of " + o_.playName +
+            " could not be renewed");
+}
 
 const Entry* Renewal::recorded(const std::string& path) const
 {
@@ -155,6 +223,8 @@ std::string Renewal::build_content(const std::string& path, const Found& found) 
 {
     if (found.kind == Kind::link)
         return link_content(found.target);
+    if (texts_of(path))
+        return content_as(path, in_build(path));
     const Entry* e = recorded(path);
     if (e && e->buildSignature.matches(found.signature) && !e->buildContent.empty())
         return e->buildContent;
@@ -173,9 +243,18 @@ std::string Renewal::play_content(const std::string& path)
     if (known != playContents_.end())
         return known->second;
     const Entry* e = recorded(path);
-    std::string content = e && e->playSignature.matches(found->second.signature) && !e->playContent.empty()
-                              ? e->playContent
-                              : content_of(in_play(path));
+    std::string content;
+    std::string bytes;
+    if (texts_of(path))
+    {
+        content = content_as(path, in_play(path), &bytes);
+        if (!content.empty())
+            playBytes_[path] = std::move(bytes);
+    }
+    else if (e && e->playSignature.matches(found->second.signature) && !e->playContent.empty())
+        content = e->playContent;
+    else
+        content = content_of(in_play(path));
     playContents_.emplace(path, content);
     return content;
 }
@@ -201,13 +280,25 @@ bool Renewal::written_back(const std::string& path) const
     return build_.count((folder.empty() ? "" : folder + "/") + "defaults/" + name_of(path)) != 0;
 }
 
-void Renewal::run()
+// The content of the play tree's shipped copy of PATH (in "defaults" beside
+// it) as PATH's; "" when there is none.
+std::string Renewal::shipped_content(const std::string& path)
+{
+    const std::string folder = folder_of(path);
+    const std::string shipped = (folder.empty() ? "" : folder + "/") + "defaults/" + name_of(path);
+    const auto there = play_.find(shipped);
+    if (there == play_.end() || there->second.kind != Kind::file)
+        return "";
+    return texts_of(path) ? content_as(path, in_play(shipped)) : play_content(shipped);
+}
+
+bool Renewal::run()
 {
     struct stat st;
     if (lstat(o_.play.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
     {
         say(o_.playName + " is not a folder; it is left as it is");
-        return;
+        return false;
     }
     record_ = read_record(recordPath_);
     trusted_ = record_.state == RecordState::current || record_.state == RecordState::older;
@@ -220,8 +311,11 @@ void Renewal::run()
             "without one");
     if (fresh)
     {
-        lay();
-        return;
+        const bool laid = lay();
+        if (laid && set_texts())
+            write_record();
+        report_unrenewed();
+        return laid && unrenewed_.empty();
     }
     if (record_.state == RecordState::missing)
         say(o_.playName + " has no record of what it got from the build (" + o_.recordName +
@@ -242,17 +336,25 @@ void Renewal::run()
         // The record first, so that a run killed while it copies knows each
         // file it was replacing by its old and its new content.
         if (!write_record())
-            return;
+        {
+            for (const Bring& what : brings_)
+                not_renewed(what.path, "the record could not be written first");
+            report_unrenewed();
+            return false;
+        }
         for (const Bring& what : brings_)
             bring(what);
     }
+    set_texts();
     if (!brings_.empty() || record_bytes(out_) != record_.bytes)
         write_record();
+    report_unrenewed();
+    return unrenewed_.empty();
 }
 
 // A new play tree: the build's copied whole beside it, the record written,
-// and the copy renamed into place.
-void Renewal::lay()
+// and the copy renamed into place. False when none could be laid.
+bool Renewal::lay()
 {
     build_ = scan_tree(o_.build);
     std::error_code ignored;
@@ -269,24 +371,28 @@ void Renewal::lay()
             out_[path] = folder_entry();
             continue;
         }
-        const std::optional<Copied> copied = copy_entry(in_build(path), found.kind, to);
+        const std::optional<Copied> copied = write_faulted(to) ? std::nullopt
+                                                               : copy_entry(in_build(path), found.kind, to);
         if (!copied)
         {
-            say("cannot read " + shown_b(path) + "; it is not copied into " + o_.playName);
+            not_renewed(path, "it could not be copied from " + shown_b(path) + ": " + std::strerror(errno));
             continue;
         }
-        out_[path] = {found.kind, copied->content, found.signature, copied->content, copied->signature, copied->content,
-                      ""};
+        const std::string content = texts_of(path) ? content_as(path, to) : copied->content;
+        out_[path] = {found.kind, content, found.signature, content, copied->signature, content, ""};
     }
     if (laid)
         step();
+    const std::string why = laid ? "" : std::string(": ") + std::strerror(errno);
     if (!laid || !write_record() || rename(scratch_.c_str(), o_.play.c_str()) != 0)
     {
         std::filesystem::remove_all(scratch_, ignored);
-        say("could not copy " + o_.buildName + " to " + o_.playName);
-        return;
+        say("could not copy " + o_.buildName + " to " + o_.playName + why);
+        unrenewed_.clear();
+        return false;
     }
     step();
+    return true;
 }
 
 // In a play tree without a record: the files that earlier builds shipped
@@ -341,9 +447,10 @@ void Renewal::renew_folders()
         {
             if (!placeable(path))
                 continue;
-            if (mkdir(in_play(path).c_str(), 0777) != 0)
+            if (write_faulted(in_play(path)) || mkdir(in_play(path).c_str(), 0777) != 0)
             {
-                say("could not make the folder " + shown_p(path) + "; the build's files in it are not copied");
+                not_renewed(path, std::string("the folder could not be made: ") + std::strerror(errno) +
+                                      "; the build's files in it are not copied");
                 continue;
             }
             step();
@@ -389,10 +496,15 @@ void Renewal::renew_file(const std::string& path, const Found& found)
         out_[path] = {found.kind, built, found.signature, built, held_signature, held, ""};
         return;
     }
-    if (e && !held.empty() && (held == e->given || held == e->before))
+    // A program, a library or a link is the build's, whatever the record
+    // says of it: no program saves one, and an old one must not run.
+    // As the build gave it (before a run that was replacing it, or after):
+    // the build's new content replaces it. So it does where the texts a
+    // caller sets are all that differs from the shipped copy (a record
+    // written before they were told from a player's change).
+    if (is_program(in_build(path), found) || (e && !held.empty() && (held == e->given || held == e->before)) ||
+        (e && texts_of(path) && !held.empty() && held == shipped_content(path)))
     {
-        // As the build gave it (before a run that was replacing it, or
-        // after): the build's new content replaces it.
         plan_bring(path, found, built, held);
         return;
     }
@@ -419,9 +531,7 @@ void Renewal::renew_unrecorded(const std::string& path, const Found& found, cons
     const Signature held_signature = held.empty() ? Signature{} : play_.at(path).signature;
     if (written_back(path))
     {
-        const std::string folder = folder_of(path);
-        const std::string shipped = play_content((folder.empty() ? "" : folder + "/") + "defaults/" + name_of(path));
-        if (!held.empty() && held == shipped)
+        if (!held.empty() && held == shipped_content(path))
         {
             plan_bring(path, found, built, held);
             return;
@@ -430,16 +540,11 @@ void Renewal::renew_unrecorded(const std::string& path, const Found& found, cons
         out_[path] = {found.kind, "", found.signature, built, held_signature, held, ""};
         return;
     }
-    if (is_program(in_build(path), found))
-    {
-        plan_bring(path, found, built, held);
-        return;
-    }
     const std::string kept = held.empty() ? "" : keep_beside(path, held);
     if (kept.empty())
     {
-        say("cannot keep a copy of " + shown_p(path) + " beside it; it is kept as it is, and the build's copy is " +
-            shown_b(path));
+        not_renewed(path, "no copy of it could be kept beside it; it is kept as it is, and the build's copy is " +
+                              shown_b(path));
         out_[path] = {found.kind, "", found.signature, built, held_signature, held, ""};
         return;
     }
@@ -500,19 +605,21 @@ std::string Renewal::keep_beside(const std::string& path, const std::string& hel
         if (exists(in_play(name)))
         {
             const auto there = play_.find(name);
-            const std::string content = there != play_.end() && there->second.kind != Kind::folder
+            const std::string content = there != play_.end() && there->second.kind != Kind::folder && !texts_of(path)
                                             ? play_content(name)
-                                            : content_of(in_play(name));
+                                            : content_as(path, in_play(name));
             if (content == held)
                 return name;
             continue;
         }
         // A second name for the same file; a copy where the file system has
         // no such names.
+        if (write_faulted(in_play(name)))
+            return "";
         if (link(in_play(path).c_str(), in_play(name).c_str()) != 0)
         {
             const std::optional<Copied> copied = copy_entry(in_play(path), play_.at(path).kind, scratch_);
-            if (!copied || copied->content != held || rename(scratch_.c_str(), in_play(name).c_str()) != 0)
+            if (!copied || content_as(path, scratch_) != held || rename(scratch_.c_str(), in_play(name).c_str()) != 0)
             {
                 unlink(scratch_.c_str());
                 return "";
@@ -535,21 +642,25 @@ void Renewal::plan_bring(const std::string& path, const Found& found, const std:
 void Renewal::bring(const Bring& what)
 {
     Entry& e = out_.at(what.path);
-    const std::optional<Copied> copied = copy_entry(in_build(what.path), what.kind, scratch_);
+    const std::optional<Copied> copied = write_faulted(in_play(what.path))
+                                             ? std::nullopt
+                                             : copy_entry(in_build(what.path), what.kind, scratch_);
     if (copied)
         step();
+    // What the play tree gets is the copy as made (the build's file may have
+    // changed since it was read).
+    const std::string content = copied && texts_of(what.path) ? content_as(what.path, scratch_) : "";
     if (copied && rename(scratch_.c_str(), in_play(what.path).c_str()) == 0)
     {
         step();
-        // What the play tree got is the copy as made (the build's file may
-        // have changed since it was read).
-        e.given = e.playContent = copied->content;
+        e.given = e.playContent = texts_of(what.path) ? content : copied->content;
         e.playSignature = copied->signature;
         e.before.clear();
+        playBytes_.erase(what.path);
         return;
     }
+    not_renewed(what.path, "it could not be copied from " + shown_b(what.path) + ": " + std::strerror(errno));
     unlink(scratch_.c_str());
-    say("could not copy " + shown_b(what.path) + " into " + o_.playName);
     if (!what.hadFile)
     {
         out_.erase(what.path);
@@ -561,14 +672,49 @@ void Renewal::bring(const Bring& what)
     e.before.clear();
 }
 
+// The texts a caller sets, in each of its files the play tree has: written
+// whole where they differ. True when a file was written.
+bool Renewal::set_texts()
+{
+    bool wrote = false;
+    for (const auto& [path, texts] : texts_)
+    {
+        const auto there = out_.find(path);
+        if (there == out_.end() || there->second.kind != Kind::file)
+            continue;
+        const auto known = playBytes_.find(path);
+        std::optional<std::string> bytes = known != playBytes_.end() ? std::optional<std::string>(known->second)
+                                                                     : file_bytes(in_play(path));
+        struct stat st;
+        if (!bytes || lstat(in_play(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        {
+            not_renewed(path, "it cannot be read to set its texts");
+            continue;
+        }
+        const std::string set = with_texts(*bytes, texts);
+        if (set == *bytes)
+            continue;
+        if (write_faulted(in_play(path)) || !write_whole(in_play(path), scratch_, set, st.st_mode & 07777))
+        {
+            not_renewed(path, std::string("its texts could not be set: ") + std::strerror(errno));
+            continue;
+        }
+        step();
+        wrote = true;
+        if (lstat(in_play(path).c_str(), &st) == 0)
+            there->second.playSignature = signature_of(st);
+    }
+    return wrote;
+}
+
 bool Renewal::write_record()
 {
-    if (write_whole(recordPath_, recordPath_ + ".partial", record_bytes(out_)))
+    if (!write_faulted(recordPath_) && write_whole(recordPath_, recordPath_ + ".partial", record_bytes(out_)))
     {
         step();
         return true;
     }
-    say("could not write " + o_.recordName + "; the next run looks at every file again");
+    say("could not write " + o_.recordName + " (" + std::strerror(errno) + "); the next run looks at every file again");
     return false;
 }
 
@@ -636,7 +782,7 @@ std::string scratch_path(const std::string& play)
     return beside(play, ".incoming-" + std::to_string(getpid()));
 }
 
-bool renew_play_tree(const Options& options)
+Renewed renew_play_tree(const Options& options)
 {
     const std::string folder = folder_of(options.play);
     std::error_code failed;
@@ -644,19 +790,19 @@ bool renew_play_tree(const Options& options)
         std::filesystem::create_directories(folder, failed);
     const int lock = failed ? -1 : open(lock_path(options.play).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lock < 0)
-        return false;
+        return Renewed::notLocked;
     while (flock(lock, LOCK_EX) != 0)
     {
         if (errno != EINTR)
         {
             close(lock);
-            return false;
+            return Renewed::notLocked;
         }
     }
     clear_leftovers(folder.empty() ? "." : folder);
-    Renewal(options).run();
+    const bool whole = Renewal(options).run();
     close(lock);
-    return true;
+    return whole ? Renewed::whole : Renewed::partly;
 }
 
 } // namespace play_tree

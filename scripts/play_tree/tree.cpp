@@ -15,12 +15,6 @@ namespace play_tree {
 
 namespace {
 
-Signature signature_of(const struct stat& st)
-{
-    return {true, uint64_t(st.st_ino), uint64_t(st.st_size),
-            int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
-
 std::optional<std::string> read_link_at(int folder, const char* name)
 {
     std::vector<char> buffer(256);
@@ -119,6 +113,12 @@ bool read_through(int fd, Piece&& piece)
 
 } // namespace
 
+Signature signature_of(const struct stat& st)
+{
+    return {true, uint64_t(st.st_ino), uint64_t(st.st_size),
+            int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 Listing scan_tree(const std::string& root)
 {
     Listing out;
@@ -145,6 +145,22 @@ std::string file_content(const std::string& path)
     });
     close(fd);
     return read ? sha.hex() : "";
+}
+
+std::optional<std::string> file_bytes(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    const bool read = read_through(fd, [&](const char* data, size_t size) {
+        bytes.append(data, size);
+        return true;
+    });
+    close(fd);
+    if (!read)
+        return std::nullopt;
+    return bytes;
 }
 
 std::optional<Copied> copy_entry(const std::string& from, Kind kind, const std::string& to)
@@ -196,13 +212,13 @@ std::optional<Copied> copy_entry(const std::string& from, Kind kind, const std::
     return Copied{sha.hex(), signature_of(written)};
 }
 
-bool write_whole(const std::string& path, const std::string& temp, const std::string& bytes)
+bool write_whole(const std::string& path, const std::string& temp, const std::string& bytes, mode_t mode)
 {
     unlink(temp.c_str());
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
         return false;
-    bool written = write_all(fd, bytes.data(), bytes.size());
+    bool written = write_all(fd, bytes.data(), bytes.size()) && fchmod(fd, mode) == 0;
     written = close(fd) == 0 && written;
     if (written && rename(temp.c_str(), path.c_str()) == 0)
         return true;

@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 namespace play_tree {
 
@@ -30,6 +32,9 @@ struct Signature
     bool matches(const Signature& other) const { return known && *this == other; }
 };
 
+// The signature of a file as stat(2) gave it.
+Signature signature_of(const struct stat& st);
+
 struct Found
 {
     Kind kind = Kind::file;
@@ -48,6 +53,8 @@ Listing scan_tree(const std::string& root);
 // for a link; empty when it cannot be read.
 std::string link_content(const std::string& target);
 std::string file_content(const std::string& path);
+// A file's bytes; nothing when it cannot be read.
+std::optional<std::string> file_bytes(const std::string& path);
 
 // A copy of the file or link `from` made as `to` (a new name, replaced if it
 // is there): a file gets the mode and modification time of its source. What
@@ -59,9 +66,9 @@ struct Copied
 };
 std::optional<Copied> copy_entry(const std::string& from, Kind kind, const std::string& to);
 
-// Writes `bytes` to `temp` and renames it over `path`: `path` holds the old
-// bytes or the new ones, never a part.
-bool write_whole(const std::string& path, const std::string& temp, const std::string& bytes);
+// Writes `bytes` to `temp` (with `mode`) and renames it over `path`: `path`
+// holds the old bytes or the new ones, never a part.
+bool write_whole(const std::string& path, const std::string& temp, const std::string& bytes, mode_t mode = 0644);
 
 // The folder part of a path inside a tree ("" at the top) and its last name.
 std::string folder_of(const std::string& path);

@@ -6,7 +6,8 @@
 # build renews its shipped copy, what the build renews comes in; a damaged
 # record never stops a run nor keeps an old program; a play tree laid by an
 # earlier scripts/run, with no record, keeps a hand-changed file beside the
-# build's. Given the build's device tree (its second argument), the same for
+# build's; a renewal that cannot write starts nothing and fails. Given the
+# build's device tree (its second argument), the same for
 # the motorbike game's settings, switched by the game itself. The third
 # argument is the built launcher that scripts/run runs the program with.
 set -uo pipefail
@@ -58,6 +59,7 @@ lay_program()
     cat >"$BUILD/$DEMO/OsDemo" <<PROGRAM
 #!/usr/bin/env bash
 # program build $1
+: >"\$OS_DEVICE_ROOT/started"
 [ "\$1" = save ] || exit 0
 shift
 while [ \$# -ge 2 ]; do
@@ -259,6 +261,31 @@ expect_said "a play tree with no record" \
 expect_said "a play tree with no record" \
     "removes build/play/device/$DEMO/Big,Truck/vehicle.properties, which an earlier build shipped and this one does not"
 rm "$CLONE/content/retired.txt"
+
+# 5. A renewal that cannot write (no file may grow, as on a full disk): the
+# run names what it could not renew, starts no program and fails; the next
+# run that can write renews the tree.
+lay_program 5
+ship "$DEMO/track.txt" "track 5"
+rm -f "$PLAY/started"
+# (Its output through a pipe: the limit is the run's alone.)
+(cd "$SCRATCH/here" && ulimit -f 0 && trap '' XFSZ && exec timeout 90 "$CLONE/scripts/run" os-demo --headless) \
+    </dev/null 2>&1 | cat >"$SCRATCH/said"
+got="${PIPESTATUS[0]}"
+if [ "$got" = 0 ] || [ -e "$PLAY/started" ]; then
+    echo "FAILED: a renewal that cannot write: scripts/run ended $got and the program started:" \
+        "$([ -e "$PLAY/started" ] && echo yes || echo no)" >&2
+    failures=$((failures + 1))
+fi
+expect_said "a renewal that cannot write" "scripts/run: could not renew build/play/device/$DEMO/OsDemo ("
+expect_said "a renewal that cannot write" "os-demo was not started: build/play/device could not be renewed"
+expect_play "a renewal that cannot write" "
+$DEMO/track.txt|track 2, renewed"
+run
+expect_play "a renewal that can write again" "
+$DEMO/OsDemo|=build
+$DEMO/track.txt|track 5
+started|"
 
 # 4. The motorbike game from the build's device tree: music switched off on
 # its settings page by taps (cover, intro, motocross, play, settings, the

@@ -67,6 +67,23 @@ TEST(KilledRenewal, TheNextRunRepairsWhateverStepItStoppedAt)
              trees.retire_old_names();
              trees.renew_build();
          }},
+        {"a rebuild with texts set, and another port",
+         [](Trees& trees) {
+             trees.first_build();
+             trees.ship_login("1");
+             trees.texts = login_texts("9100");
+             trees.renew();
+             trees.player_saves();
+             trees.renew_build();
+             trees.ship_login("2");
+             trees.texts = login_texts("9200");
+         }},
+        {"a new play tree with texts set",
+         [](Trees& trees) {
+             trees.first_build();
+             trees.ship_login("1");
+             trees.texts = login_texts("9100");
+         }},
         {"a rebuild after a record was damaged",
          [](Trees& trees) {
              trees.first_build();
@@ -131,7 +148,7 @@ TEST(KilledRenewal, OneRunAtATimeRenewsATree)
     ASSERT_EQ(flock(lock, LOCK_EX), 0);
     const pid_t child = fork();
     if (child == 0)
-        _exit(play_tree::renew_play_tree(trees.options(nullptr)) ? 0 : 1);
+        _exit(play_tree::renew_play_tree(trees.options(nullptr)) == play_tree::Renewed::whole ? 0 : 1);
 
     // The kernel lists a run waiting for a lock as "-> FLOCK ... PID ...".
     const auto waiting = [child] {

@@ -23,6 +23,23 @@ namespace play_tree_testing {
 
 inline const std::string kGame = "Program Files/Game";
 inline const std::string kGui = kGame + "/resources/GUI";
+// A log-on page the program saves (with its shipped copy), whose address and
+// port a caller sets.
+inline const std::string kLogin = kGui + "/MPGLogin.properties";
+
+// The log-on page of build BUILD, with an address, a port and a user name.
+inline std::string login_page(const std::string& build, const std::string& ip, const std::string& port,
+                              const std::string& user = "")
+{
+    return "title=type:Label, text:Log on " + build + "\nserverIP=type:EDIT, id:1001, text:" + ip +
+           "\nserverPort=type:EDIT, id:1002, text:" + port + "\nuserName=type:EDIT, id:1003, text:" + user + "\n";
+}
+
+// What the multiplayer script sets in the log-on page: this machine and PORT.
+inline std::vector<play_tree::TextEdit> login_texts(const std::string& port)
+{
+    return {{kLogin, "serverIP", "127.0.0.1"}, {kLogin, "serverPort", port}};
+}
 
 // What a path of a tree holds: its text, "->target" for a link, "(folder)",
 // or "(none)".
@@ -67,6 +84,14 @@ inline std::string random_bytes(std::mt19937& random, size_t size)
     for (char& c : bytes)
         c = char(random());
     return bytes;
+}
+
+inline std::string lines(const std::vector<std::string>& said)
+{
+    std::string out;
+    for (const std::string& line : said)
+        out += "  " + line + "\n";
+    return out.empty() ? "  (nothing)\n" : out;
 }
 
 class Trees
@@ -144,6 +169,7 @@ public:
         o.build = build_;
         o.play = play_;
         o.retired = retired;
+        o.texts = texts;
         o.buildName = "BUILD";
         o.playName = "PLAY";
         o.recordName = "RECORD";
@@ -159,7 +185,7 @@ public:
     std::vector<std::string> renew()
     {
         std::vector<std::string> said;
-        EXPECT_TRUE(play_tree::renew_play_tree(options(&said)));
+        EXPECT_EQ(play_tree::renew_play_tree(options(&said)), play_tree::Renewed::whole) << lines(said);
         return said;
     }
 
@@ -202,6 +228,12 @@ public:
         unship(kGame + "/aircraft/plane_swift_mk2.properties");
         unship(kGame + "/Big,Truck");
     }
+    // Build BUILD's log-on page and its shipped copy.
+    void ship_login(const std::string& build)
+    {
+        ship(kLogin, login_page(build, "10.0.0.1", "8888"));
+        ship(kGui + "/defaults/MPGLogin.properties", login_page(build, "10.0.0.1", "8888"));
+    }
     // A further build renews again what renew_build renewed.
     void renew_build_again() { ship_renewal(3); }
     // The content/retired.txt of the tests: the dropped plane and vehicle,
@@ -212,6 +244,8 @@ public:
     }
 
     std::vector<std::string> retired;
+    // The texts the caller sets in each run.
+    std::vector<play_tree::TextEdit> texts;
 
 private:
     // Build N's program, library, pages, registry, track and plane, and its
@@ -272,14 +306,6 @@ inline bool said_with(const std::vector<std::string>& said, const std::vector<st
             return true;
     }
     return false;
-}
-
-inline std::string lines(const std::vector<std::string>& said)
-{
-    std::string out;
-    for (const std::string& line : said)
-        out += "  " + line + "\n";
-    return out.empty() ? "  (nothing)\n" : out;
 }
 
 } // namespace play_tree_testing

@@ -45,6 +45,21 @@ void laid_without_record(Trees& trees)
     trees.renew_build();
 }
 
+// A rebuild waiting in a play tree with a record of each kind: this
+// program's, and the shell step's.
+const struct
+{
+    const char* record;
+    std::function<void(Trees&)> lay;
+} kRecordKinds[] = {
+    {"this program's", laid_saved_and_rebuilt},
+    {"the shell step's",
+     [](Trees& trees) {
+         laid_without_record(trees);
+         put_bytes(trees.record(), shell_record_bytes());
+     }},
+};
+
 const std::string kPlane = kGame + "/aircraft/plane_swift mk2.properties";
 const std::string kOldPlane = kGame + "/aircraft/plane_swift_mk2.properties";
 
@@ -65,7 +80,7 @@ TEST(Renewal, ANewPlayTreeIsTheBuildsAndANextRunWithNothingNewChangesNothing)
     // written again, and nothing is said.
     int steps = 0;
     std::vector<std::string> said;
-    ASSERT_TRUE(play_tree::renew_play_tree(trees.options(&said, [&steps] { ++steps; })));
+    ASSERT_EQ(play_tree::renew_play_tree(trees.options(&said, [&steps] { ++steps; })), play_tree::Renewed::whole);
     EXPECT_EQ(steps, 0);
     EXPECT_EQ(lines(said), lines({}));
 }
@@ -331,19 +346,7 @@ TEST(Renewal, ADamagedOrLostRecordNeverStopsARun)
 // kept beside.
 TEST(Renewal, ARebuildsProgramAndContentComeInWhereverTheRecordIsCut)
 {
-    const struct
-    {
-        const char* record;
-        std::function<void(Trees&)> lay;
-    } cases[] = {
-        {"this program's", laid_saved_and_rebuilt},
-        {"the shell step's",
-         [](Trees& trees) {
-             laid_without_record(trees);
-             put_bytes(trees.record(), shell_record_bytes());
-         }},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : kRecordKinds)
     {
         Trees trees;
         c.lay(trees);
@@ -427,4 +430,59 @@ TEST(Renewal, AnotherKindOfEntryIsLeftAsItIs)
     EXPECT_TRUE(said_with(said, {"PLAY/" + kGame + "/track.txt is a folder where the build has a file"}))
         << lines(said);
     EXPECT_TRUE(said_with(said, {"PLAY/" + kGame + "/Big,Truck is not a folder as in the build"})) << lines(said);
+}
+
+namespace {
+
+// The record's bytes with the content the program and the library were given
+// changed by one hex digit: the shell step's record as written (it has no
+// check), this program's with its check made again.
+void change_given(Trees& trees, const std::vector<std::string>& paths)
+{
+    const std::string bytes = bytes_of(trees.record());
+    if (play_tree::read_record(trees.record()).state == play_tree::RecordState::current)
+    {
+        play_tree::Entries entries = play_tree::read_record(trees.record()).entries;
+        for (const std::string& path : paths)
+            entries.at(path).given[0] = entries.at(path).given[0] == '0' ? '1' : '0';
+        put_bytes(trees.record(), play_tree::record_bytes(entries));
+        return;
+    }
+    std::string changed = bytes;
+    for (const std::string& path : paths)
+    {
+        // An entry is eight fields, its path last; the content given second.
+        size_t at = changed.find(std::string(1, '\0') + path + std::string(1, '\0'));
+        ASSERT_NE(at, std::string::npos) << path;
+        for (int field = 0; field < 6; ++field)
+            at = changed.rfind('\0', at - 1);
+        char& digit = changed[at + 1];
+        digit = digit == '0' ? '1' : '0';
+    }
+    put_bytes(trees.record(), changed);
+    ASSERT_EQ(play_tree::read_record(trees.record()).state, play_tree::RecordState::older);
+}
+
+} // namespace
+
+// No program saves a program or a library: whatever a record says of one,
+// the build's copy comes in, on this rebuild and the next.
+TEST(Renewal, ProgramsAndLibrariesAreTheBuildsWhateverTheRecordSays)
+{
+    for (const auto& c : kRecordKinds)
+    {
+        SCOPED_TRACE(std::string(c.record) + " record");
+        Trees trees;
+        c.lay(trees);
+        change_given(trees, {kGame + "/Game", kGame + "/engine.so"});
+        std::vector<std::string> said = trees.renew();
+        expect_play(trees, {{kGame + "/Game", "#!prog build 2\n"},
+                            {kGame + "/engine.so", "\177ELF engine 2\n"},
+                            {kGui + "/gsetting.properties", "gsetting=player's\n"}});
+        EXPECT_FALSE(said_with(said, {"PLAY/" + kGame + "/Game"})) << lines(said);
+        EXPECT_FALSE(said_with(said, {"PLAY/" + kGame + "/engine.so"})) << lines(said);
+        trees.renew_build_again();
+        trees.renew();
+        expect_play(trees, {{kGame + "/Game", "#!prog build 3\n"}, {kGame + "/engine.so", "\177ELF engine 3\n"}});
+    }
 }
