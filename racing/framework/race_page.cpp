@@ -379,9 +379,14 @@ void RacePage::updateVisibleWindow()
     applyVisibleWindow();
     if (!(roadWindow == drawnBefore))
         showBoardsInWindow(billboards, roadWindow);
+    // A racer stands on the segment of the track point it is nearest to and
+    // reaches on into the next: one on the segment behind the road drawn may
+    // still stand in front of the camera.
+    VisibleWindow racersWindow{.keepsEnds = true};
+    racersWindow.update(s, facingBack, track.visibleAhead, track.segmentCount, behind + 1);
     for (Racer* racer : racers)
         if (racer != player)
-            racer->showDrawn(roadWindow.contains(racer->segment));
+            racer->showDrawn(racersWindow.contains(racer->segment));
 }
 
 void RacePage::update(float dt)

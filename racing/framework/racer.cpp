@@ -50,12 +50,24 @@ void Racer::showDrawn(bool shown)
         model->visible = drawn;
     if (shadow)
         shadow->visible = drawn;
-    if (shown)
-        placeShadow();
+    if (!shown)
+        return;
+    // Its step of this frame ran hidden: outside the race's window it did
+    // not lean, nor did its wheels and rider move.
+    if (!visible)
+    {
+        leanIntoTurn();
+        if (model)
+            model->matrix.copyFrom(motion.orientation);
+    }
+    dress(frameDt);
+    placeShadow();
 }
 
 void Racer::moveOnTrack(float dt, float damping)
 {
+    frameDt = dt;
+    grounded = 0;
     motion.speed *= std::max(0.0f, 1.0f - damping * dt);
     rev = std::max(0.0f, rev - 0.7f * dt);
     motion.move(dt);
@@ -121,6 +133,7 @@ bool Racer::rideOnGround(float rideShare, float tolerance, float& gap)
     Vector3 normal;
     if (!groundUnder(*race, motion, point, groundHeight, normal))
         return false;
+    grounded = 1;
     groundNormal.copyFrom(normal);
     const float rideY = rideShare * height + groundHeight;
     gap = rideY - motion.position.y;
@@ -146,6 +159,15 @@ void Racer::placeShadow()
     shadow->matrix.setProduct(tilt, model->matrix);
     shadow->matrix.setTranslationXYZ(motion.position.x - shadowShift, groundHeight + 0.18f,
                                      motion.position.z - shadowShift);
+}
+
+void Racer::leanIntoTurn()
+{
+    if (!(visible || drawn) || !grounded || motion.falling || groundNormal.y <= 0.75f)
+        return;
+    const float lean = leanForSteering();
+    leanOnGround(motion, lean, groundNormal);
+    onLean(lean);
 }
 
 void Racer::stepFume(float dt, float fastSpeed, float rise)

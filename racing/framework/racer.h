@@ -48,8 +48,11 @@ public:
     // The model and its shadow are shown (the camera's presets).
     void showModel();
     // The model and its shadow drawn or hidden with the road under the racer
-    // (the page's drawn window of segments), its puffs hidden with them; a
-    // racer shown again has its shadow put under it at once.
+    // (the page's drawn window of segments), its puffs hidden with them. The
+    // window is known only once the player has moved, after every racer's
+    // step: a racer shown again takes its pose for this frame at once (the
+    // lean it took in the race's window or takes now, its wheels and rider)
+    // and has its shadow put under it.
     void showDrawn(bool shown);
 
     uint8_t isPlayer;
@@ -62,16 +65,19 @@ public:
     uint8_t autopilot = 0;
     uint8_t offTrack = 0;
     // In the race's window of segments (two behind the player to the
-    // distance ahead): only there does a rival meet others, lean into its
-    // turns and puff, as the race has always been ridden.
+    // distance ahead): only there does a rival meet others and puff, as the
+    // race has always been ridden.
     uint8_t visible = 1;
-    // Drawn: its model and shadow shown, wheels, pose and puffs moved (the
-    // page's drawn window, which reaches back under the camera).
+    // Drawn: its model and shadow shown, its lean, wheels, pose and puffs
+    // moved (the page's drawn window, which reaches back under the camera).
+    // A racer leans into its turns wherever it is drawn or in the race's
+    // window.
     uint8_t drawn = 1;
     float rev = 0.0f;
     int segment = 0;
     Vector3 heading, trackDirection, point, previousPoint, nextPoint;
     Vector3 groundNormal; // up, of the face under the racer
+    uint8_t grounded = 0; // a face was under the racer in this frame
     float groundHeight = 0.0f;
     float shadowShift = 0.0f; // the shadow's shift while the racer falls
 
@@ -105,6 +111,16 @@ protected:
     bool rideOnGround(float rideShare, float tolerance, float& gap);
     // The shadow turned onto the ground with the model, just above it.
     void placeShadow();
+    // A racer in the race's window or drawn, riding on ground no steeper
+    // than 0.75 up, leans by `leanForSteering` and settles halfway onto the
+    // ground (`onLean` told of it).
+    void leanIntoTurn();
+    // The lean for the steering at the speed, along the racer's own x.
+    virtual float leanForSteering() const = 0;
+    virtual void onLean(float /*lean*/) {}
+    // What a drawn racer shows moving in a frame of dt: its wheels, the
+    // rider's pose.
+    virtual void dress(float /*dt*/) {}
     // The puffs in the air of a drawn racer move; one in the race's window
     // on the ground above `fastSpeed`, on a track with fume, puffs from both
     // exhausts at `rise` of the height (each puff draws from the random
@@ -124,6 +140,8 @@ protected:
 
 private:
     void updateSegment();
+
+    float frameDt = 0.0f; // the step's, for a racer shown after it
 };
 
 } // namespace racing

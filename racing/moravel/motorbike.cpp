@@ -27,11 +27,11 @@ void Motorbike::update(float dt)
     if (collisionTimer > 0.0f)
         collisionTimer = std::max(0.0f, collisionTimer - dt);
     if (drawn)
-        turnWheelsAndPose(dt);
+        dress(dt);
     stepFume(dt, 0.5f * race->topSpeed, 0.1f);
 }
 
-void Motorbike::turnWheelsAndPose(float dt)
+void Motorbike::dress(float dt)
 {
     const float twoPi = 2.0f * 3.1415927f;
     wheelAngle = std::fmod(wheelAngle + (2.0f / wheelDiameter) * motion.speed * dt, twoPi);
@@ -63,22 +63,28 @@ void Motorbike::followTrack()
     if (rideOnGround(0.35f, 0.0f, gap))
     {
         airHeight = -gap;
-        if (!motion.falling && visible && groundNormal.y > 0.75f)
-        {
-            lean = std::clamp((1.75f / race->topSpeed) * steerAngle * motion.speed, -0.6f, 0.6f);
-            racing::leanOnGround(motion, lean, groundNormal);
-            if (pose != kPoseUpright && lean > -0.18f && lean < 0.18f)
-                setPose(kPoseUpright);
-            if (pose == kPoseUpright)
-            {
-                if (lean > 0.2f)
-                    setPose(kPoseRight);
-                else if (lean < -0.2f)
-                    setPose(kPoseLeft);
-            }
-        }
+        leanIntoTurn();
     }
     motion.previousPosition.copyFrom(motion.position);
+}
+
+float Motorbike::leanForSteering() const
+{
+    return std::clamp((1.75f / race->topSpeed) * steerAngle * motion.speed, -0.6f, 0.6f);
+}
+
+void Motorbike::onLean(float lean_)
+{
+    lean = lean_;
+    if (pose != kPoseUpright && lean > -0.18f && lean < 0.18f)
+        setPose(kPoseUpright);
+    if (pose == kPoseUpright)
+    {
+        if (lean > 0.2f)
+            setPose(kPoseRight);
+        else if (lean < -0.2f)
+            setPose(kPoseLeft);
+    }
 }
 
 void Motorbike::steer(int direction, float dt)

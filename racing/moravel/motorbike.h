@@ -55,11 +55,14 @@ protected:
     void followTrack() override;
     // The drawn bike's wheels (spin and blur).
     virtual void onWheels(float /*dt*/) {}
-
-private:
+    // The lean, (1.75 / top speed) x steering x speed within 0.6 either way.
+    float leanForSteering() const override;
+    // The rider leans with the bike: left or right past 0.2, upright again
+    // within 0.18.
+    void onLean(float lean) override;
     // A drawn bike's wheels turn and blur with its speed, and the rider
     // takes the pose of standing, riding or flying.
-    void turnWheelsAndPose(float dt);
+    void dress(float dt) override;
 };
 
 } // namespace moravel

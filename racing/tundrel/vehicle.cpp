@@ -125,12 +125,15 @@ void Vehicle::update(float dt)
 {
     moveOnTrack(dt, 0.12f);
     if (drawn)
-    {
-        spinWheels(dt);
-        if (wheelMaterial)
-            wheelMaterial->texture = wheelTextures[wheelBlur()];
-    }
+        dress(dt);
     stepFume(dt, 45.0f, -0.4f);
+}
+
+void Vehicle::dress(float dt)
+{
+    spinWheels(dt);
+    if (wheelMaterial)
+        wheelMaterial->texture = wheelTextures[wheelBlur()];
 }
 
 void Vehicle::followTrack()
@@ -143,13 +146,15 @@ void Vehicle::followTrack()
     // Down a slope each step ends a hair above the road: the car falls only
     // from higher up (else every other frame would go by without the keys).
     float gap = 0.0f;
-    if (rideOnGround(0.6f, kGroundTolerance, gap) && !motion.falling && visible && groundNormal.y > 0.75f)
-    {
-        // The body leans out of a turn and settles on the ground.
-        const float t = std::clamp(steerAngle * motion.speed * 0.0033333334f, -0.15f, 0.12f);
-        racing::leanOnGround(motion, -t, groundNormal);
-    }
+    if (rideOnGround(0.6f, kGroundTolerance, gap))
+        leanIntoTurn();
     motion.previousPosition.copyFrom(motion.position);
+}
+
+float Vehicle::leanForSteering() const
+{
+    // The body leans out of a turn.
+    return -std::clamp(steerAngle * motion.speed * 0.0033333334f, -0.15f, 0.12f);
 }
 
 void Vehicle::steer(int direction, float dt)

@@ -72,6 +72,11 @@ public:
 protected:
     void autoDrive(float dt) override;
     void followTrack() override;
+    // Out of the turn: steering x speed / 300, within 0.15 (0.12 the other
+    // way).
+    float leanForSteering() const override;
+    // The wheels turned, spun and blurred.
+    void dress(float dt) override;
 
 private:
     void buildModel(racing::Canvas& page, racing::Scene3D* scene, const std::u16string& folder,

@@ -10,6 +10,7 @@
 
 #include "racing/engine/sprite.h"
 
+#include "engine/base/vector.h"
 #include "engine/platform/back_buffer.h"
 #include "engine/platform/image.h"
 #include "engine/scene/3d/group3d.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +68,15 @@ inline std::vector<uint8_t> bytesOfImage(const Image& image)
     for (int y = 0; y < image.height; ++y)
         out.insert(out.end(), image.getPixelAddress(0, y), image.getPixelAddress(0, y) + row);
     return out;
+}
+
+// The pixels in which the two images differ.
+inline int pixelsDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int bytesPerPixel)
+{
+    int n = 0;
+    for (size_t i = 0; i + size_t(bytesPerPixel) <= a.size(); i += size_t(bytesPerPixel))
+        n += std::memcmp(&a[i], &b[i], size_t(bytesPerPixel)) != 0;
+    return n;
 }
 
 inline std::vector<uint32_t> pixelsOfImage(const Image& image)
@@ -217,11 +228,7 @@ LeftOut rideDrawingWhatWasLeftOut(Fixture& race, std::vector<KeyEvent>& events, 
             page.renderScenes();
             for (Group3D* model : hidden)
                 model->visible = 0;
-            const std::vector<uint8_t> drawn = bytesOfImage(image);
-            const size_t bytes = size_t(image.bytesPerPixel);
-            int changed = 0;
-            for (size_t i = 0; i < drawn.size(); i += bytes)
-                changed += std::memcmp(&drawn[i], &shown[i], bytes) != 0;
+            const int changed = pixelsDiffering(bytesOfImage(image), shown, image.bytesPerPixel);
             seen.largestShare = std::max(seen.largestShare, float(changed) / float(image.width * image.height));
             return changed;
         };
@@ -251,6 +258,131 @@ inline void expectNothingLeftOut(const LeftOut& seen)
     EXPECT_TRUE(seen.boards.empty()) << "in " << seen.boards.size() << " of " << seen.frames
                                      << " frames a board left out would show, the first " << seen.boards.front();
     EXPECT_EQ(seen.largestShare, 0.0f) << "of the page";
+}
+
+// A segment 3 to 9 behind the player that the page draws but that is out
+// of the race's window, where rivals meet others (-1: none).
+inline int segmentDrawnBehindTheRace(const racing::RacePage& page)
+{
+    const int n = page.track.segmentCount, s = page.player->segment;
+    for (int back = 3; back < 10; ++back)
+        if (const int k = (s - back + n) % n; page.roadWindow.contains(k) && !page.window.contains(k))
+            return k;
+    return -1;
+}
+
+// What the drawn racers showed in the frames of a race: the racer-frames
+// in which a racer drawn on the ground stood otherwise than the lean rule
+// gives for its steering, speed and ground in that frame (its up turned from
+// the ground's normal by the lean along its own x, settling halfway), those
+// whose pose did not fit the lean, and the largest miss. Measured alongside:
+// the frames in which other racers and boards covered more than
+// a quarter of the player's vehicle, and the longest run of them.
+struct DrawnPoses
+{
+    int endMs = -1; // when the race ended (-1: it did not)
+    int frames = 0;
+    int posed = 0;                      // racer-frames checked
+    std::vector<int> tilted, otherPose; // the frames' numbers, once a racer
+    float largestMissDegrees = 0.0f;
+    int covered = 0, longestCovered = 0;
+};
+
+// The up a racer leaning by `lean` along its x axis `across` settles to on
+// ground of the normal: halfway between the two.
+inline Vector3 settledUp(float lean, const Vector3& across, const Vector3& normal)
+{
+    Vector3 up(lean * across.x + normal.x, lean * across.y + normal.y, lean * across.z + normal.z);
+    up.normalize();
+    return up;
+}
+
+// `leanOf(racer)` the lean the racer's game gives for its steering and speed;
+// `poseFits(racer, lean)` whether what the racer shows (the rider's pose)
+// fits it. A miss of the up beyond `toleranceDegrees` counts (the racer
+// leans along its x axis as it was before the lean and turns after it: the
+// axis the frame shows is off by up to a few degrees where the lean swings
+// far in one step).
+template <class Fixture, class LeanOf, class PoseFits>
+DrawnPoses rideCheckingDrawnPoses(Fixture& race, std::vector<KeyEvent>& events, LeanOf leanOf, PoseFits poseFits,
+                                  float toleranceDegrees)
+{
+    DrawnPoses seen;
+    auto& page = *race.page;
+    int run = 0;
+    auto check = [&](Image& image) {
+        bool tilted = false, otherPose = false;
+        for (const auto* racer : page.racers)
+        {
+            if (!racer->model || !racer->model->visible || !racer->grounded || racer->motion.falling ||
+                racer->groundNormal.y <= 0.75f)
+                continue;
+            ++seen.posed;
+            const float lean = leanOf(*racer);
+            Vector3 across, up;
+            racer->model->matrix.transformVectorTo(Vector3(1.0f, 0.0f, 0.0f), across);
+            racer->model->matrix.transformVectorTo(Vector3(0.0f, 1.0f, 0.0f), up);
+            up.normalize();
+            const Vector3 wanted = settledUp(lean, across, racer->groundNormal);
+            const float miss = std::acos(std::clamp(up.dot(wanted), -1.0f, 1.0f)) * 57.29578f;
+            seen.largestMissDegrees = std::max(seen.largestMissDegrees, miss);
+            tilted = tilted || miss > toleranceDegrees;
+            otherPose = otherPose || !poseFits(*racer, lean);
+        }
+        if (tilted)
+            seen.tilted.push_back(seen.frames);
+        if (otherPose)
+            seen.otherPose.push_back(seen.frames);
+        ++seen.frames;
+        // The player's pixels as drawn, and all of them with no other racer
+        // or board drawn: each the pixels its model changes.
+        Group3D* player = page.player->model;
+        const std::vector<uint8_t> shown = bytesOfImage(image);
+        auto withoutPlayer = [&] {
+            player->visible = 0;
+            page.renderScenes();
+            player->visible = 1;
+            return bytesOfImage(image);
+        };
+        const int showing = pixelsDiffering(shown, withoutPlayer(), image.bytesPerPixel);
+        std::vector<Group3D*> others;
+        for (const auto* racer : page.racers)
+            if (racer != page.player && racer->model && racer->model->visible)
+                others.push_back(racer->model);
+        for (const auto& board : page.billboards)
+            if (board.model->visible)
+                others.push_back(board.model);
+        for (Group3D* model : others)
+            model->visible = 0;
+        page.renderScenes();
+        const std::vector<uint8_t> alone = bytesOfImage(image);
+        const int whole = pixelsDiffering(alone, withoutPlayer(), image.bytesPerPixel);
+        for (Group3D* model : others)
+            model->visible = 1;
+        page.renderScenes(); // the frame as the page drew it, for what it draws over it
+        run = whole > 0 && 4 * (whole - showing) > whole ? run + 1 : 0;
+        seen.covered += run > 0;
+        seen.longestCovered = std::max(seen.longestCovered, run);
+    };
+    auto nothing = [](const Image&) {};
+    seen.endMs = rideDrawn(
+        race, events, [](int) {}, check, nothing);
+    return seen;
+}
+
+// The race finished, and every racer drawn on the ground in every frame
+// stood and posed as the lean rule gives for that frame.
+inline void expectEveryDrawnRacerPosed(const DrawnPoses& seen)
+{
+    EXPECT_GT(seen.endMs, 0) << "the race did not finish";
+    EXPECT_GT(seen.frames, 1000);
+    EXPECT_GT(seen.posed, seen.frames);
+    EXPECT_TRUE(seen.tilted.empty()) << "in " << seen.tilted.size() << " of " << seen.frames
+                                     << " frames a drawn racer stood off its lean, the first " << seen.tilted.front()
+                                     << ", by up to " << seen.largestMissDegrees << " degrees";
+    EXPECT_TRUE(seen.otherPose.empty()) << "in " << seen.otherPose.size() << " of " << seen.frames
+                                        << " frames a drawn racer's pose did not fit its lean, the first "
+                                        << seen.otherPose.front();
 }
 
 // A button of the page's GUI scene as a rectangle of the page (empty when

@@ -8,6 +8,7 @@
 #include "racing/engine/model3d.h"
 #include "racing/engine/render_target.h"
 #include "racing/engine/scene3d.h"
+#include "racing/framework/testing/race_frames.h"
 #include "racing/framework/testing/scene_children.h"
 #include "racing/engine/sprite.h"
 
@@ -370,10 +371,7 @@ TEST(RaceWindow, ARivalBehindThePlayerIsDrawnWithItsShadow)
     EXPECT_EQ(rival.fume.visible(0) + rival.fume.visible(1), 0);
     // The shadow left where it was while hidden.
     rival.shadow->matrix.setTranslationXYZ(1.0e4f, 0.0f, 1.0e4f);
-    int beside = -1;
-    for (int back = 3; back < 10 && beside < 0; ++back)
-        if (page.roadWindow.contains((s - back + n) % n) && !page.window.contains((s - back + n) % n))
-            beside = (s - back + n) % n;
+    const int beside = racing_test::segmentDrawnBehindTheRace(page);
     ASSERT_GE(beside, 0) << "the window drawn reaches no farther back than the race's";
     ASSERT_EQ(placeAt(beside), beside);
     EXPECT_EQ(rival.visible, 0); // out of the race's window: it meets no one

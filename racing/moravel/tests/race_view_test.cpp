@@ -2,7 +2,7 @@
 // the road reaching the page's bottom row and no rival or board left out
 // through the recorded superbike and motocross races, and the frame rate and
 // [DEMO] labels on every frame of an exercise, clear of the HUD line and the
-// buttons.
+// buttons; every bike drawn in those races leaning as its steering says.
 #include "racing/moravel/tests/race_fixture.h"
 
 #include "racing/framework/testing/race_frames.h"
@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,39 @@ TEST_P(RecordedRaces, NoRivalOrBoardLeftOutOfAFrame)
     std::vector<KeyEvent> events;
     ASSERT_TRUE(prepareRecorded(race, GetParam(), events));
     racing_test::expectNothingLeftOut(racing_test::rideDrawingWhatWasLeftOut(race, events, 30));
+}
+
+// Every frame of the race ridden by its script: every bike drawn on the
+// ground stands as its lean gives, (1.75 / top speed) x steering x speed
+// within 0.6, from the ground's normal, and its rider sits upright or leans
+// with it, rivals behind the race's window too (one three segments behind
+// the player, drawn between it and the camera, kept the tilt it had when it
+// left the window).
+// Also said: in how many frames other bikes and boards cover more than a
+// quarter of the player's bike.
+TEST_P(RecordedRaces, EveryDrawnBikeLeansAsItsSteeringSays)
+{
+    RaceFixture race(false, GetParam().mode);
+    std::vector<KeyEvent> events;
+    ASSERT_TRUE(prepareRecorded(race, GetParam(), events));
+    const float topSpeed = race.page->raceTrack.topSpeed;
+    auto leanOf = [&](const racing::Racer& bike) {
+        return std::clamp(1.75f / topSpeed * bike.steerAngle * bike.motion.speed, -0.6f, 0.6f);
+    };
+    auto poseFits = [](const racing::Racer& racer, float lean) {
+        const int pose = static_cast<const Motorbike&>(racer).pose;
+        if (racer.motion.speed <= 0.0f)
+            return pose == kPoseStill;
+        // Upright within 0.18, never leaning the other way past 0.2 (between
+        // the two, and while a landing's pose holds, the rider keeps his).
+        if (std::fabs(lean) < 0.18f)
+            return pose == kPoseUpright;
+        return std::fabs(lean) <= 0.2f || pose != (lean > 0.0f ? kPoseLeft : kPoseRight);
+    };
+    const racing_test::DrawnPoses seen = racing_test::rideCheckingDrawnPoses(race, events, leanOf, poseFits, 4.0f);
+    racing_test::expectEveryDrawnRacerPosed(seen);
+    std::printf("%s: the player's bike more than a quarter covered in %d of %d frames, at most %d in a row\n",
+                GetParam().name, seen.covered, seen.frames, seen.longestCovered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, RecordedRaces,

@@ -26,6 +26,7 @@
 
 #include "racing/framework/testing/key_script.h"
 #include "racing/framework/testing/program_run.h"
+#include "racing/framework/testing/race_frames.h"
 #include "racing/framework/testing/scratch_game.h"
 
 #include "os/host/png.h"
@@ -229,6 +230,45 @@ TEST(CarRace, AStepOfNoTimeKeepsTheWheelTurn)
     car.wheelTransform(car.wheelCentres[0], 0.0f, 1.0f, b);
     for (int e = 0; e < 16; ++e)
         EXPECT_FLOAT_EQ(a.m[e], b.m[e]);
+}
+
+// A rival behind the race's window (where rivals meet others) but drawn,
+// between the player and the camera, leans out of its turn and settles on
+// the ground as one in the window does: on the frame it shows again (the
+// window drawn is known only after every racer's step) and on every frame
+// after, not upright as it was placed.
+TEST(CarRace, ADrawnRivalBehindTheRaceLeansAsItsSteeringSays)
+{
+    RaceFixture race(false);
+    ASSERT_TRUE(race.prepare(1));
+    RaceCanvas& page = *race.page;
+    race.startWithTheCameraBehind();
+    const int n = page.track.segmentCount, s = page.player->segment;
+    const int behind = racing_test::segmentDrawnBehindTheRace(page);
+    ASSERT_GE(behind, 0) << "the window drawn reaches no farther back than the race's";
+    Vehicle& rival = page.vehicle(0);
+    rival.place(0.0f, (s + n / 2) % n);
+    race.frame(0.0f);
+    ASSERT_EQ(rival.model->visible, 0);
+    rival.place(0.0f, behind);
+    rival.motion.speed = 30.0f;
+    rival.steerAngle = 1.0f;
+    for (int f = 0; f < 3; ++f)
+    {
+        SCOPED_TRACE(f);
+        race.frame(1.0f / 30.0f);
+        ASSERT_EQ(rival.model->visible, 1);
+        ASSERT_EQ(rival.visible, 0);
+        ASSERT_TRUE(rival.grounded && !rival.motion.falling && rival.groundNormal.y > 0.75f);
+        const float lean = -std::clamp(rival.steerAngle * rival.motion.speed / 300.0f, -0.15f, 0.12f);
+        ASSERT_LT(lean, -0.05f);
+        Vector3 across, up;
+        rival.model->matrix.transformVectorTo(Vector3(1.0f, 0.0f, 0.0f), across);
+        rival.model->matrix.transformVectorTo(Vector3(0.0f, 1.0f, 0.0f), up);
+        up.normalize();
+        const Vector3 wanted = racing_test::settledUp(lean, across, rival.groundNormal);
+        EXPECT_LT(std::acos(std::clamp(up.dot(wanted), -1.0f, 1.0f)) * 57.29578f, 1.0f);
+    }
 }
 
 // Above 45 units a second on a track with fume the car puffs from both
@@ -738,10 +778,7 @@ TEST(CarRace, PuffsNearTheCameraFadeOut)
     RaceFixture race(false);
     ASSERT_TRUE(race.prepare(1));
     RaceCanvas& page = *race.page;
-    race.startLights();
-    page.setCameraPreset(0);
-    for (int i = 0; i < 60; ++i)
-        race.frame(1.0f / 30.0f);
+    race.startWithTheCameraBehind();
     const racing::Camera& camera = *page.camera;
     Vector3 look;
     look.setDifference(camera.target, camera.position);

@@ -70,6 +70,16 @@ struct RaceFixture
         page->update(dt);
         page->afterFrame(dt);
     }
+
+    // The lights through and two seconds of the race with the camera behind
+    // the car (preset 0), the car standing on the grid.
+    void startWithTheCameraBehind()
+    {
+        startLights();
+        page->setCameraPreset(0);
+        for (int i = 0; i < 60; ++i)
+            frame(1.0f / 30.0f);
+    }
 };
 
 // The race of the headless walk: the storage card's wagon on the Ring, the

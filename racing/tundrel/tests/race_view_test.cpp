@@ -2,7 +2,7 @@
 // road reaching the page's bottom row and no rival or board left out through
 // the recorded race of the storage card's wagon, and the frame rate and
 // [DEMO] labels on every frame of an exercise, clear of the HUD line and
-// EXIT.
+// EXIT; every car drawn in that race leaning as its steering says.
 #include "racing/tundrel/tests/race_fixture.h"
 
 #include "racing/framework/testing/race_frames.h"
@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace tundrel {
@@ -48,6 +50,26 @@ TEST(CarRaceView, NoRivalOrBoardLeftOutOfAFrame)
     std::vector<racing_test::KeyEvent> events;
     ASSERT_TRUE(prepareRecorded(race, events));
     racing_test::expectNothingLeftOut(racing_test::rideDrawingWhatWasLeftOut(race, events, 30));
+}
+
+// Every frame of that race: every car drawn on the ground stands as its lean
+// gives, out of the turn by steering x speed / 300 (within 0.15, 0.12 the
+// other way) from the ground's normal, rivals behind the race's window too.
+// Also said: in how many frames other cars and boards cover more than a
+// quarter of the player's car.
+TEST(CarRaceView, EveryDrawnCarLeansAsItsSteeringSays)
+{
+    RaceFixture race(false);
+    std::vector<racing_test::KeyEvent> events;
+    ASSERT_TRUE(prepareRecorded(race, events));
+    auto leanOf = [](const racing::Racer& car) {
+        return -std::clamp(car.steerAngle * car.motion.speed / 300.0f, -0.15f, 0.12f);
+    };
+    auto anyPose = [](const racing::Racer&, float) { return true; };
+    const racing_test::DrawnPoses seen = racing_test::rideCheckingDrawnPoses(race, events, leanOf, anyPose, 4.0f);
+    racing_test::expectEveryDrawnRacerPosed(seen);
+    std::printf("Car: the player's car more than a quarter covered in %d of %d frames, at most %d in a row\n",
+                seen.covered, seen.frames, seen.longestCovered);
 }
 
 // Every frame of ten seconds of an exercise with the frame rate shown, from
