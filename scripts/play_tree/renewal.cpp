@@ -471,7 +471,9 @@ void Renewal::renew_file(const std::string& path, const Found& found)
     const std::string built = build_content(path, found);
     if (built.empty())
     {
-        say("cannot read " + shown_b(path) + "; " + o_.playName + " keeps what it has");
+        // Gone or unreadable since the scan (a build running beside the run):
+        // what the play tree has is not the build's, so the run is not whole.
+        not_renewed(path, "its copy in the build could not be read; it keeps what it had");
         if (e)
             out_[path] = *e;
         return;

@@ -122,3 +122,28 @@ TEST(WriteFault, ANewPlayTreeThatCannotBeLaidIsNotLeftHalfMade)
     trees.renew();
     EXPECT_EQ(trees.held(kGame + "/Game"), "#!prog build 1\n");
 }
+
+// A build file that cannot be read once the trees were scanned (a build
+// renewing it beside the run) leaves the play tree's old copy: that run is
+// not whole, so no old program is started, and the next run renews it.
+TEST(WriteFault, ABuildFileThatCannotBeReadIsNamedAndTheRunIsNotWhole)
+{
+    Trees trees;
+    rebuilt(trees);
+    std::vector<std::string> said;
+    play_tree::Options o = trees.options(&said);
+    const std::string game = trees.build() + "/" + kGame + "/Game";
+    const std::string aside = trees.build() + "/../Game.aside";
+    o.reading = [&](const std::string& path) {
+        if (path == game)
+            fs::rename(game, aside);
+    };
+    EXPECT_EQ(play_tree::renew_play_tree(o), play_tree::Renewed::partly) << lines(said);
+    EXPECT_TRUE(said_with(said, {"could not renew PLAY/" + kGame + "/Game (its copy in the build could not be read"}))
+        << lines(said);
+    EXPECT_EQ(trees.held(kGame + "/Game"), "#!prog build 1\n");
+
+    fs::rename(aside, game);
+    trees.renew();
+    EXPECT_EQ(trees.held(kGame + "/Game"), "#!prog build 2\n");
+}
