@@ -41,58 +41,67 @@ bool renew_killed_at(const Trees& trees, int stop)
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+struct Scenario
+{
+    const char* name; // of the test
+    const char* scenario;
+    std::function<void(Trees&)> before;
+};
+
+const Scenario kScenarios[] = {
+    {"NewTree", "a new play tree", [](Trees& trees) { trees.first_build(); }},
+    {"RebuildWithARecord", "a rebuild with a record",
+     [](Trees& trees) {
+         trees.first_build();
+         trees.renew();
+         trees.player_saves();
+         trees.renew_build();
+     }},
+    {"RebuildWithoutARecord", "a rebuild without a record (content kept beside, retired content)",
+     [](Trees& trees) {
+         trees.first_build();
+         fs::create_directories(trees.folder());
+         fs::copy(trees.build(), trees.play(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+         trees.player_saves();
+         trees.retire_old_names();
+         trees.renew_build();
+     }},
+    {"RebuildWithTextsSet", "a rebuild with texts set, and another port",
+     [](Trees& trees) {
+         trees.first_build();
+         trees.ship_login("1");
+         trees.texts = login_texts("9100");
+         trees.renew();
+         trees.player_saves();
+         trees.renew_build();
+         trees.ship_login("2");
+         trees.texts = login_texts("9200");
+     }},
+    {"NewTreeWithTextsSet", "a new play tree with texts set",
+     [](Trees& trees) {
+         trees.first_build();
+         trees.ship_login("1");
+         trees.texts = login_texts("9100");
+     }},
+    {"RebuildAfterADamagedRecord", "a rebuild after a record was damaged",
+     [](Trees& trees) {
+         trees.first_build();
+         trees.renew();
+         trees.player_saves();
+         trees.renew_build();
+         std::ofstream(trees.record(), std::ios::app) << "damage";
+     }},
+};
+
 } // namespace
 
-TEST(KilledRenewal, TheNextRunRepairsWhateverStepItStoppedAt)
+// Each scenario is a test of its own: every step of each is a run in a
+// process of its own, which the sanitizers make slow to start.
+class KilledRenewalAtEachStep : public testing::TestWithParam<Scenario>
+{};
+
+TEST_P(KilledRenewalAtEachStep, TheNextRunRepairsWhateverStepItStoppedAt)
 {
-    const struct
-    {
-        const char* scenario;
-        std::function<void(Trees&)> before;
-    } cases[] = {
-        {"a new play tree", [](Trees& trees) { trees.first_build(); }},
-        {"a rebuild with a record",
-         [](Trees& trees) {
-             trees.first_build();
-             trees.renew();
-             trees.player_saves();
-             trees.renew_build();
-         }},
-        {"a rebuild without a record (content kept beside, retired content)",
-         [](Trees& trees) {
-             trees.first_build();
-             fs::create_directories(trees.folder());
-             fs::copy(trees.build(), trees.play(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-             trees.player_saves();
-             trees.retire_old_names();
-             trees.renew_build();
-         }},
-        {"a rebuild with texts set, and another port",
-         [](Trees& trees) {
-             trees.first_build();
-             trees.ship_login("1");
-             trees.texts = login_texts("9100");
-             trees.renew();
-             trees.player_saves();
-             trees.renew_build();
-             trees.ship_login("2");
-             trees.texts = login_texts("9200");
-         }},
-        {"a new play tree with texts set",
-         [](Trees& trees) {
-             trees.first_build();
-             trees.ship_login("1");
-             trees.texts = login_texts("9100");
-         }},
-        {"a rebuild after a record was damaged",
-         [](Trees& trees) {
-             trees.first_build();
-             trees.renew();
-             trees.player_saves();
-             trees.renew_build();
-             std::ofstream(trees.record(), std::ios::app) << "damage";
-         }},
-    };
     // Between the killed run and the next, nothing, or a further rebuild:
     // the next run still knows each file the killed one was replacing.
     const struct
@@ -103,7 +112,7 @@ TEST(KilledRenewal, TheNextRunRepairsWhateverStepItStoppedAt)
         {"nothing", [](Trees&) {}},
         {"a further rebuild", [](Trees& trees) { trees.renew_build_again(); }},
     };
-    for (const auto& c : cases)
+    const Scenario& c = GetParam();
     {
         for (const auto& between : betweens)
         {
@@ -136,6 +145,9 @@ TEST(KilledRenewal, TheNextRunRepairsWhateverStepItStoppedAt)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, KilledRenewalAtEachStep, testing::ValuesIn(kScenarios),
+                         [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 // A run that finds the lock taken waits for it, and renews once it is free.
 TEST(KilledRenewal, OneRunAtATimeRenewsATree)
