@@ -181,7 +181,7 @@ ended_by_user()
     local job="$SCRATCH/job.pid" report="$CLONE/build/play/device/report.txt"
     local prefix=() options=(--headless --script "$SCRATCH/hold.txt")
     if [ "$mode" = window ]; then
-        prefix=(xvfb-run -a)
+        prefix=(env "DISPLAY=$DISPLAY_OF_TEST")
         options=()
     fi
     rm -f "$job" "$report"
@@ -213,10 +213,26 @@ ended_by_user()
     fi
 }
 modes=(headless)
-if command -v xvfb-run >/dev/null; then
-    modes+=(window)
+# The runs in a window share one virtual X server of the test's own, which
+# picks a free display itself: a server and clean-up of its own for each run
+# (xvfb-run) would race with the other tests' servers on a busy machine.
+if command -v Xvfb >/dev/null; then
+    Xvfb -displayfd 5 -nolisten tcp 5>"$SCRATCH/display" 2>/dev/null &
+    XVFB=$!
+    trap 'kill "$XVFB" 2>/dev/null; rm -rf "$SCRATCH"' EXIT
+    for _ in $(seq 100); do
+        [ -s "$SCRATCH/display" ] && break
+        sleep 0.1
+    done
+    if [ -s "$SCRATCH/display" ]; then
+        DISPLAY_OF_TEST=":$(head -n 1 "$SCRATCH/display")"
+        modes+=(window)
+    else
+        echo "FAILED: the test's X server did not start" >&2
+        failures=$((failures + 1))
+    fi
 else
-    echo "xvfb-run is not installed: the runs in a window are not tried" >&2
+    echo "Xvfb is not installed: the runs in a window are not tried" >&2
 fi
 for mode in "${modes[@]}"; do
     ended_by_user "$mode" INT group 130
