@@ -434,21 +434,21 @@ TEST(Renewal, AnotherKindOfEntryIsLeftAsItIs)
 
 namespace {
 
-// The record's bytes with the content the program and the library were given
-// changed by one hex digit: the shell step's record as written (it has no
-// check), this program's with its check made again.
+// Changes one hex digit of the content each of PATHS was given in the
+// record. The shell step's record has no checksum, so its bytes are changed
+// in place; a current record is written again, so that its checksum holds
+// and only the entries are wrong.
 void change_given(Trees& trees, const std::vector<std::string>& paths)
 {
-    const std::string bytes = bytes_of(trees.record());
-    if (play_tree::read_record(trees.record()).state == play_tree::RecordState::current)
+    play_tree::Record record = play_tree::read_record(trees.record());
+    if (record.state == play_tree::RecordState::current)
     {
-        play_tree::Entries entries = play_tree::read_record(trees.record()).entries;
         for (const std::string& path : paths)
-            entries.at(path).given[0] = entries.at(path).given[0] == '0' ? '1' : '0';
-        put_bytes(trees.record(), play_tree::record_bytes(entries));
+            record.entries.at(path).given[0] = record.entries.at(path).given[0] == '0' ? '1' : '0';
+        put_bytes(trees.record(), play_tree::record_bytes(record.entries));
         return;
     }
-    std::string changed = bytes;
+    std::string changed = bytes_of(trees.record());
     for (const std::string& path : paths)
     {
         // An entry is eight fields, its path last; the content given second.
